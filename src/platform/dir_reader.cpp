@@ -1,0 +1,128 @@
+#include "platform/dir_reader.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/path.h"
+#include "platform/stat.h"
+#include "platform/text.h"
+
+namespace kelvo::platform {
+namespace {
+
+// The kernel's record layout for getdents64.
+struct LinuxDirent64 {
+    std::uint64_t d_ino;
+    std::int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+EntryType type_from_dtype(unsigned char t) noexcept {
+    switch (t) {
+        case DT_REG: return EntryType::file;
+        case DT_DIR: return EntryType::directory;
+        case DT_LNK: return EntryType::symlink;
+        case DT_UNKNOWN: return EntryType::unknown;
+        default: return EntryType::other;
+    }
+}
+
+bool is_dot_or_dotdot(const char* n) noexcept {
+    return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
+}
+
+}  // namespace
+
+DirReader::DirReader(std::string path, UniqueFd fd)
+    : path_(std::move(path)),
+      fd_(std::move(fd)),
+      buffer_(new char[BUFFER_SIZE]),
+      capacity_(BUFFER_SIZE) {}
+
+DirReader::DirReader(DirReader&&) noexcept = default;
+DirReader& DirReader::operator=(DirReader&&) noexcept = default;
+DirReader::~DirReader() = default;
+
+std::expected<DirReader, int> DirReader::open(std::string path) {
+    if (has_nul(path)) return std::unexpected(EINVAL);
+    const int fd = retry_eintr(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK); });
+    if (fd < 0) return std::unexpected(errno);
+    return DirReader(std::move(path), UniqueFd(fd));
+}
+
+std::expected<bool, int> DirReader::fill() {
+    const long n = retry_eintr(
+        [&] { return ::syscall(SYS_getdents64, fd_.get(), buffer_.get(), capacity_); });
+    if (n < 0) return std::unexpected(errno);
+    pos_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    return n > 0;
+}
+
+std::expected<std::optional<DirEntry>, int> DirReader::next() {
+    for (;;) {
+        while (pos_ < end_) {
+            auto* d = reinterpret_cast<LinuxDirent64*>(buffer_.get() + pos_);
+            pos_ += d->d_reclen;
+            if (is_dot_or_dotdot(d->d_name)) continue;
+            return DirEntry{std::string_view(d->d_name), type_from_dtype(d->d_type)};
+        }
+        if (at_end_ || !fd_.valid()) {
+            at_end_ = true;
+            return std::nullopt;
+        }
+        auto more = fill();
+        if (!more) return std::unexpected(more.error());
+        if (!*more) {
+            at_end_ = true;
+            fd_.reset();
+            return std::nullopt;
+        }
+    }
+}
+
+std::expected<Metadata, int> DirReader::metadata(const DirEntry& entry) const {
+    // The name is NUL-terminated inside the listing buffer.
+    if (fd_.valid()) return metadata_at(fd_.get(), entry.name.data(), FollowLinks::no);
+    return path_metadata(join_path(path_, entry.name), FollowLinks::no);
+}
+
+std::expected<void, int> DirReader::detach() {
+    if (!fd_.valid()) return {};
+    // Keep the unread part of the buffer, then append every further batch behind it.
+    std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    for (;;) {
+        if (capacity_ - end_ < BUFFER_SIZE) {
+            const std::size_t grown = capacity_ * 2;
+            std::unique_ptr<char[]> bigger(new char[grown]);
+            std::memcpy(bigger.get(), buffer_.get(), end_);
+            buffer_ = std::move(bigger);
+            capacity_ = grown;
+        }
+        const long n = retry_eintr([&] {
+            return ::syscall(SYS_getdents64, fd_.get(), buffer_.get() + end_, capacity_ - end_);
+        });
+        if (n < 0) {
+            const int err = errno;
+            fd_.reset();
+            at_end_ = true;
+            return std::unexpected(err);
+        }
+        if (n == 0) break;
+        end_ += static_cast<std::size_t>(n);
+    }
+    fd_.reset();
+    at_end_ = true;
+    return {};
+}
+
+}  // namespace kelvo::platform

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvo::platform {
+
+// Mount points of the real (not virtual) file systems in a mountinfo text, octal escapes
+// decoded, each once: "/" first when present, the others in ascending byte order.
+std::vector<std::string> real_mount_points(std::string_view mountinfo);
+
+// The same from /proc/self/mountinfo, keeping only folders whose metadata can be read.
+std::vector<std::string> list_mount_roots();
+
+}  // namespace kelvo::platform

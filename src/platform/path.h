@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelvo::platform {
+
+inline constexpr char PATH_SEPARATOR = '/';
+
+// Joins a folder and an entry name with one separator, unless the folder already ends in one.
+inline void append_path_component(std::string& folder, std::string_view name) {
+    if (!folder.empty() && folder.back() != PATH_SEPARATOR) folder.push_back(PATH_SEPARATOR);
+    folder.append(name);
+}
+
+inline std::string join_path(std::string_view folder, std::string_view name) {
+    std::string out;
+    out.reserve(folder.size() + 1 + name.size());
+    out.append(folder);
+    append_path_component(out, name);
+    return out;
+}
+
+}  // namespace kelvo::platform
