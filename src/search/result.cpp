@@ -1,0 +1,72 @@
+#include "search/result.h"
+
+#include <charconv>
+
+#include "platform/text.h"
+#include "search/json_writer.h"
+
+namespace kelvo::search {
+
+std::string_view path_file_name(std::string_view path) noexcept {
+    // Trailing separators and a final "." component do not count as components.
+    for (;;) {
+        while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+        if (path == "." || path.ends_with("/.")) {
+            path.remove_suffix(1);
+            if (path.empty()) return {};
+            continue;
+        }
+        break;
+    }
+    const auto slash = path.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (last.empty() || last == "..") return {};
+    return last;
+}
+
+SearchResult make_search_result(std::string_view path, const platform::Metadata& metadata) {
+    SearchResult r;
+    const std::string_view name = path_file_name(path);
+    if (platform::is_valid_utf8(name)) r.name.assign(name);
+    if (platform::is_valid_utf8(path)) {
+        r.path.assign(path);
+    } else {
+        platform::append_lossy_utf8(r.path, path);
+    }
+    r.is_dir = metadata.is_directory();
+    r.size = metadata.size;
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf,
+                                   platform::unix_seconds_from_ticks(metadata.last_write_time));
+    r.modified.assign(buf, end.ptr);
+    return r;
+}
+
+void write_size_entry(std::string& out, std::uint64_t size, bool first) {
+    append_json_key(out, "size", first);
+    append_json_uint(out, size);
+}
+
+void write_search_result(const SearchResult& r, std::string& out) {
+    out.append("{\"name\":");
+    append_json_string(out, r.name);
+    out.append(",\"path\":");
+    append_json_string(out, r.path);
+    out.append(",\"is_dir\":");
+    append_json_bool(out, r.is_dir);
+    write_size_entry(out, r.size);
+    out.append(",\"modified\":");
+    append_json_string(out, r.modified);
+    out.push_back('}');
+}
+
+void write_search_results(std::span<const SearchResult> results, std::string& out) {
+    out.push_back('[');
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (i != 0) out.push_back(',');
+        write_search_result(results[i], out);
+    }
+    out.push_back(']');
+}
+
+}  // namespace kelvo::search
