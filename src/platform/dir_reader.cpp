@@ -25,11 +25,16 @@ struct LinuxDirent64 {
 
 EntryType type_from_dtype(unsigned char t) noexcept {
     switch (t) {
-        case DT_REG: return EntryType::file;
-        case DT_DIR: return EntryType::directory;
-        case DT_LNK: return EntryType::symlink;
-        case DT_UNKNOWN: return EntryType::unknown;
-        default: return EntryType::other;
+        case DT_REG:
+            return EntryType::file;
+        case DT_DIR:
+            return EntryType::directory;
+        case DT_LNK:
+            return EntryType::symlink;
+        case DT_UNKNOWN:
+            return EntryType::unknown;
+        default:
+            return EntryType::other;
     }
 }
 
@@ -58,8 +63,8 @@ std::expected<DirReader, int> DirReader::open(std::string path) {
 }
 
 std::expected<bool, int> DirReader::fill() {
-    const long n = retry_eintr(
-        [&] { return ::syscall(SYS_getdents64, fd_.get(), buffer_.get(), capacity_); });
+    const long n =
+        retry_eintr([&] { return ::syscall(SYS_getdents64, fd_.get(), buffer_.get(), capacity_); });
     if (n < 0) return std::unexpected(errno);
     pos_ = 0;
     end_ = static_cast<std::size_t>(n);

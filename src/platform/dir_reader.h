@@ -28,7 +28,7 @@ struct DirEntry {
 // A reader can also let go of its descriptor and keep the rest of its listing in memory
 // (`detach`), so that a search holding many folders open stays under the open-file limit.
 class DirReader {
-public:
+  public:
     static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
     // Opens `path` (following links). Fails with the error number; a path holding a NUL byte
@@ -53,7 +53,7 @@ public:
     bool is_open() const noexcept { return fd_.valid(); }
     const std::string& path() const noexcept { return path_; }
 
-private:
+  private:
     DirReader(std::string path, UniqueFd fd);
     std::expected<bool, int> fill();
 

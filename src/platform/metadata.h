@@ -30,7 +30,8 @@ struct Metadata {
     bool has(std::uint32_t attribute) const noexcept { return (attributes & attribute) != 0; }
     // A link, junction or mount point: never entered, never a folder.
     bool is_name_surrogate() const noexcept {
-        return has(FILE_ATTRIBUTE_REPARSE_POINT) && (reparse_tag & REPARSE_TAG_NAME_SURROGATE_BIT) != 0;
+        return has(FILE_ATTRIBUTE_REPARSE_POINT) &&
+               (reparse_tag & REPARSE_TAG_NAME_SURROGATE_BIT) != 0;
     }
     bool is_directory() const noexcept {
         return has(FILE_ATTRIBUTE_DIRECTORY) && !is_name_surrogate();

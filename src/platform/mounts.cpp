@@ -12,10 +12,10 @@ namespace kelvo::platform {
 namespace {
 
 constexpr std::array<std::string_view, 23> VIRTUAL_FILE_SYSTEMS = {
-    "proc",      "sysfs",     "devtmpfs",    "devpts",   "tmpfs",     "ramfs",
-    "cgroup",    "cgroup2",   "securityfs",  "debugfs",  "tracefs",   "pstore",
-    "bpf",       "configfs",  "fusectl",     "mqueue",   "hugetlbfs", "autofs",
-    "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",     "squashfs"};
+    "proc",        "sysfs",    "devtmpfs",   "devpts",  "tmpfs",     "ramfs",
+    "cgroup",      "cgroup2",  "securityfs", "debugfs", "tracefs",   "pstore",
+    "bpf",         "configfs", "fusectl",    "mqueue",  "hugetlbfs", "autofs",
+    "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",    "squashfs"};
 
 // Mountinfo writes space, tab, newline and backslash as \ and three octal digits.
 std::string decode_octal_escapes(std::string_view field) {

@@ -1,8 +1,7 @@
 #include "platform/os_error.h"
 
-#include <string.h>
-
 #include <fmt/format.h>
+#include <string.h>
 
 namespace kelvo::platform {
 

@@ -21,20 +21,21 @@ Metadata from_statx(const struct statx& st, FollowLinks follow) noexcept {
     if (type == S_IFLNK) {
         m.attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
         m.reparse_tag = IO_REPARSE_TAG_SYMLINK;
-    } else if (type == S_IFDIR && follow == FollowLinks::no && (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+    } else if (type == S_IFDIR && follow == FollowLinks::no &&
+               (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
                (st.stx_attributes & STATX_ATTR_MOUNT_ROOT)) {
         m.attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
         m.reparse_tag = IO_REPARSE_TAG_MOUNT_POINT;
     }
-    if ((st.stx_mode & 0222) == 0 ||
-        ((st.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (st.stx_attributes & STATX_ATTR_IMMUTABLE)))
+    if ((st.stx_mode & 0222) == 0 || ((st.stx_attributes_mask & STATX_ATTR_IMMUTABLE) &&
+                                      (st.stx_attributes & STATX_ATTR_IMMUTABLE)))
         m.attributes |= FILE_ATTRIBUTE_READONLY;
     if (type == S_IFREG) m.size = st.stx_size;
     m.last_write_time = ticks_from_unix(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec);
-    const bool has_birth = (st.stx_mask & STATX_BTIME) &&
-                           (st.stx_btime.tv_sec != 0 || st.stx_btime.tv_nsec != 0);
-    m.creation_time = has_birth ? ticks_from_unix(st.stx_btime.tv_sec, st.stx_btime.tv_nsec)
-                                : m.last_write_time;
+    const bool has_birth =
+        (st.stx_mask & STATX_BTIME) && (st.stx_btime.tv_sec != 0 || st.stx_btime.tv_nsec != 0);
+    m.creation_time =
+        has_birth ? ticks_from_unix(st.stx_btime.tv_sec, st.stx_btime.tv_nsec) : m.last_write_time;
     return m;
 }
 

@@ -44,8 +44,14 @@ constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) noexcept {
     const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char c = b(i);
-    if (c < 0x80) { len = 1; return c; }
-    if (c < 0xE0) { len = 2; return char32_t(c & 0x1F) << 6 | (b(i + 1) & 0x3F); }
+    if (c < 0x80) {
+        len = 1;
+        return c;
+    }
+    if (c < 0xE0) {
+        len = 2;
+        return char32_t(c & 0x1F) << 6 | (b(i + 1) & 0x3F);
+    }
     if (c < 0xF0) {
         len = 3;
         return char32_t(c & 0x0F) << 12 | char32_t(b(i + 1) & 0x3F) << 6 | (b(i + 2) & 0x3F);
@@ -66,7 +72,10 @@ constexpr bool is_white_space(char32_t c) noexcept {
 bool is_valid_utf8(std::string_view bytes) noexcept {
     std::size_t i = 0, bad;
     while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) { ++i; continue; }
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const std::size_t n = valid_sequence(bytes, i, bad);
         if (n == 0) return false;
         i += n;
@@ -77,9 +86,15 @@ bool is_valid_utf8(std::string_view bytes) noexcept {
 void append_lossy_utf8(std::string& out, std::string_view bytes) {
     std::size_t i = 0, run = 0, bad;
     while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) { ++i; continue; }
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const std::size_t n = valid_sequence(bytes, i, bad);
-        if (n != 0) { i += n; continue; }
+        if (n != 0) {
+            i += n;
+            continue;
+        }
         out.append(bytes.substr(run, i - run));
         out.append(REPLACEMENT);
         i += bad;

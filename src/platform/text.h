@@ -18,7 +18,9 @@ std::string_view trim_white_space(std::string_view text) noexcept;
 // Lower-cases ASCII letters only; every other byte stays.
 void ascii_lower_in_place(std::string& text) noexcept;
 std::string ascii_lower(std::string_view text);
-constexpr char ascii_lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+constexpr char ascii_lower(char c) noexcept {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
 
 // Whether `text` holds a NUL byte, which a system call would silently cut the path at.
 constexpr bool has_nul(std::string_view text) noexcept {

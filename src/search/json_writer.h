@@ -13,7 +13,9 @@ void append_json_string(std::string& out, std::string_view text);
 
 void append_json_uint(std::string& out, std::uint64_t value);
 void append_json_int(std::string& out, std::int64_t value);
-inline void append_json_bool(std::string& out, bool value) { out.append(value ? "true" : "false"); }
+inline void append_json_bool(std::string& out, bool value) {
+    out.append(value ? "true" : "false");
+}
 
 // Appends `"key":` with a leading comma unless `first`.
 inline void append_json_key(std::string& out, std::string_view key, bool first) {

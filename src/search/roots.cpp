@@ -34,7 +34,9 @@ std::optional<SearchRoot> RootLines::next() {
     return std::nullopt;
 }
 
-RootLines parse_root_lines(std::string_view text) { return RootLines(text); }
+RootLines parse_root_lines(std::string_view text) {
+    return RootLines(text);
+}
 
 std::optional<SearchRoot> SubfolderRoots::next() {
     for (;;) {
@@ -48,7 +50,9 @@ std::optional<SearchRoot> SubfolderRoots::next() {
     }
 }
 
-SubfolderRoots subfolder_roots(std::span<const Filter> filters) { return SubfolderRoots(filters); }
+SubfolderRoots subfolder_roots(std::span<const Filter> filters) {
+    return SubfolderRoots(filters);
+}
 
 std::optional<SearchRoot> probe_drive_root(std::string_view mount_point) {
     // Readable metadata is enough: a drive root need not pass a folder test.

@@ -20,11 +20,11 @@ struct SearchRoot {
 // The folders named by one text, one per line, pulled one at a time: each line is trimmed,
 // and yielded only when it names a folder (links followed). Lines are tested only when pulled.
 class RootLines {
-public:
+  public:
     explicit RootLines(std::string_view text) : rest_(text) {}
     std::optional<SearchRoot> next();
 
-private:
+  private:
     std::string_view rest_;
     bool done_ = false;
 };
@@ -34,11 +34,11 @@ RootLines parse_root_lines(std::string_view text);
 // The folder lines of every "subfolder" row that has a value, in row and line order, pulled one
 // at a time so that a caller can learn whether there is any root before testing the rest.
 class SubfolderRoots {
-public:
+  public:
     explicit SubfolderRoots(std::span<const Filter> filters) : filters_(filters) {}
     std::optional<SearchRoot> next();
 
-private:
+  private:
     std::span<const Filter> filters_;
     std::size_t row_ = 0;
     std::optional<RootLines> lines_;

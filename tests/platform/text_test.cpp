@@ -6,12 +6,20 @@ namespace kelvo::platform {
 namespace {
 
 TEST(Utf8, ValidityAndLossyConversion) {
-    struct Case { std::string in; bool valid; std::string lossy; };
+    struct Case {
+        std::string in;
+        bool valid;
+        std::string lossy;
+    };
     const Case cases[] = {
         {"", true, ""},
         {"plain", true, "plain"},
         {"caf\xC3\xA9", true, "caf\xC3\xA9"},
-        {"a\xFF" "b", false, "a\xEF\xBF\xBD" "b"},
+        {"a\xFF"
+         "b",
+         false,
+         "a\xEF\xBF\xBD"
+         "b"},
         // A truncated three-byte sequence is one replacement, not two.
         {"x\xE2\x82", false, "x\xEF\xBF\xBD"},
         // An encoded surrogate is invalid: each byte is its own maximal invalid sequence.
@@ -27,8 +35,8 @@ TEST(Utf8, ValidityAndLossyConversion) {
 
 TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
     EXPECT_EQ(trim_white_space(" \t\r\n a b \v\f"), "a b");
-    EXPECT_EQ(trim_white_space("\xC2\xA0x\xE3\x80\x80"), "x");         // U+00A0, U+3000
-    EXPECT_EQ(trim_white_space("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");     // U+200B is not White_Space
+    EXPECT_EQ(trim_white_space("\xC2\xA0x\xE3\x80\x80"), "x");      // U+00A0, U+3000
+    EXPECT_EQ(trim_white_space("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");  // U+200B is not White_Space
     EXPECT_EQ(trim_white_space("\"q\""), "\"q\"");
     EXPECT_EQ(trim_white_space("   "), "");
     EXPECT_EQ(trim_white_space("x\xFF "), "x\xFF");

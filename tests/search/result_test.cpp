@@ -1,0 +1,102 @@
+#include "search/result.h"
+
+#include <gtest/gtest.h>
+
+#include "search/json_writer.h"
+
+namespace kelvo::search {
+namespace {
+
+using platform::Metadata;
+
+Metadata file_written_at(std::int64_t ticks, std::uint64_t size = 0) {
+    Metadata m;
+    m.last_write_time = ticks;
+    m.size = size;
+    return m;
+}
+
+TEST(SearchResult, ModifiedTruncatesTowardZero) {
+    const std::int64_t epoch = platform::UNIX_EPOCH_TICKS;
+    const std::pair<std::int64_t, std::string> cases[] = {
+        {epoch, "0"},
+        {epoch + 15'000'000, "1"},
+        {epoch - 5'000'000, "0"},
+        {epoch - 10'000'000, "-1"},
+        {epoch - 15'000'000, "-1"},
+        {epoch + 19'999'999, "1"},
+        {0, "-11644473600"},
+    };
+    for (const auto& [ticks, text] : cases) {
+        EXPECT_EQ(make_search_result("/d/f", file_written_at(ticks)).modified, text) << ticks;
+    }
+}
+
+TEST(SearchResult, NameAndPathFromThePath) {
+    struct Case {
+        std::string path, name;
+    };
+    const Case cases[] = {
+        {"/", ""},        {"/data/", "data"},       {"/data/.", "data"},
+        {"/data/..", ""}, {"/data/a.txt", "a.txt"}, {"rel", "rel"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const SearchResult r = make_search_result(c.path, Metadata{});
+        EXPECT_EQ(r.name, c.name) << c.path;
+        EXPECT_EQ(r.path, c.path);
+    }
+    const SearchResult bad = make_search_result("/d\xFF/n\xFF.txt", Metadata{});
+    EXPECT_EQ(bad.name, "");
+    EXPECT_EQ(bad.path, "/d\xEF\xBF\xBD/n\xEF\xBF\xBD.txt");
+}
+
+TEST(SearchResult, IsDirFollowsAttributesAndNameSurrogates) {
+    Metadata dir;
+    dir.attributes = platform::FILE_ATTRIBUTE_DIRECTORY;
+    dir.size = 4096;  // kept as reported
+    Metadata link = dir;
+    link.attributes |= platform::FILE_ATTRIBUTE_REPARSE_POINT;
+    link.reparse_tag = platform::IO_REPARSE_TAG_SYMLINK;
+    Metadata other_reparse = dir;
+    other_reparse.attributes |= platform::FILE_ATTRIBUTE_REPARSE_POINT;
+    other_reparse.reparse_tag = 0x80000017;
+    EXPECT_TRUE(make_search_result("/d", dir).is_dir);
+    EXPECT_EQ(make_search_result("/d", dir).size, 4096u);
+    EXPECT_FALSE(make_search_result("/d", link).is_dir);
+    EXPECT_TRUE(make_search_result("/d", other_reparse).is_dir);
+}
+
+TEST(SearchResultJson, CompactWithExactEscaping) {
+    std::string out;
+    write_search_results({}, out);
+    EXPECT_EQ(out, "[]");
+
+    const std::int64_t t2024 = 1704067200LL * 10'000'000 + platform::UNIX_EPOCH_TICKS;
+    const SearchResult a = make_search_result("/data/a.txt", file_written_at(t2024, 1536));
+    SearchResult b{"q\"\\\b\t\n\f\r\x01\x1f/\x7f\xC3\xA9", "p", true, 18446744073709551615u, "-1"};
+    out.clear();
+    const SearchResult both[] = {a, b};
+    write_search_results(both, out);
+    EXPECT_EQ(out,
+              "[{\"name\":\"a.txt\",\"path\":\"/data/a.txt\",\"is_dir\":false,\"size\":1536,"
+              "\"modified\":\"1704067200\"},"
+              "{\"name\":\"q\\\"\\\\\\b\\t\\n\\f\\r\\u0001\\u001f/\x7f\xC3\xA9\",\"path\":\"p\","
+              "\"is_dir\":true,\"size\":18446744073709551615,\"modified\":\"-1\"}]");
+}
+
+TEST(SearchResultJson, InvalidUtf8NeverReachesTheOutput) {
+    std::string out;
+    append_json_string(out, "a\xFF");
+    EXPECT_EQ(out, "\"a\xEF\xBF\xBD\"");
+}
+
+TEST(SearchResultJson, SizeEntryTakesACommaUnlessFirst) {
+    std::string out = "{";
+    write_size_entry(out, 7, true);
+    write_size_entry(out, 0);
+    EXPECT_EQ(out, "{\"size\":7,\"size\":0");
+}
+
+}  // namespace
+}  // namespace kelvo::search
