@@ -26,6 +26,9 @@ fi
 # The machine's Node.js ships its own npm; Debian's npm package would conflict with it.
 command -v npm >/dev/null || apt-get install -y -qq --no-install-recommends npm
 
-if [ -f ui/package-lock.json ]; then
-  (cd ui && { [ -d node_modules ] && [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; })
-fi
+# The page and the end-to-end tests: installed again only when their lock file changed.
+for dir in ui tests/e2e; do
+  if [ -f "$dir/package-lock.json" ]; then
+    (cd "$dir" && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; })
+  fi
+done

@@ -1,0 +1,106 @@
+// Everything the page asks of the program's window shell goes through this module: commands,
+// progress channels, window operations, native dialogs, local-file URLs and the platform name.
+// The shell injects `window.__KELVO_BRIDGE__` before the page's own scripts run.
+
+export type Platform = 'linux' | 'windows';
+
+export interface BridgeChannel<T = unknown> {
+	readonly id: number;
+	onmessage: (message: T) => void;
+	toJSON(): string;
+}
+
+export interface KelvoBridge {
+	readonly platform: string;
+	invoke(cmd: string, args?: unknown): Promise<unknown>;
+	readonly Channel: new () => BridgeChannel;
+	convertFileSrc(path: string, protocol?: string): string;
+}
+
+declare global {
+	interface Window {
+		__KELVO_BRIDGE__?: KelvoBridge;
+	}
+}
+
+const MISSING_BRIDGE = 'The page is not running inside the Kelvo Search window';
+
+function currentBridge(): KelvoBridge | undefined {
+	return typeof window === 'undefined' ? undefined : window.__KELVO_BRIDGE__;
+}
+
+function requireBridge(): KelvoBridge {
+	const bridge = currentBridge();
+	if (!bridge) throw new Error(MISSING_BRIDGE);
+	return bridge;
+}
+
+/** Calls a command; resolves with its JSON answer, rejects with its plain error text. */
+export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+	const bridge = currentBridge();
+	if (!bridge) return Promise.reject(MISSING_BRIDGE);
+	return bridge.invoke(cmd, args) as Promise<T>;
+}
+
+/**
+ * A channel to pass as a command's `onEvent` argument; the back end's messages reach `onMessage`
+ * in the order sent.
+ */
+export function createChannel<T>(onMessage: (message: T) => void): BridgeChannel<T> {
+	const channel = new (requireBridge().Channel)() as BridgeChannel<T>;
+	channel.onmessage = onMessage;
+	return channel;
+}
+
+/** The URL under which the page can load a local file (previews). */
+export function convertFileSrc(path: string, protocol = 'asset'): string {
+	const bridge = currentBridge();
+	if (bridge) return bridge.convertFileSrc(path, protocol);
+	return `${protocol}://localhost/${encodeURIComponent(path)}`;
+}
+
+/** The platform the shell reports; paths are written in its style. */
+export function platform(): Platform {
+	return currentBridge()?.platform === 'windows' ? 'windows' : 'linux';
+}
+
+export const appWindow = {
+	show: () => invoke<null>('plugin:window|show'),
+	minimize: () => invoke<null>('plugin:window|minimize'),
+	toggleMaximize: () => invoke<null>('plugin:window|toggle_maximize'),
+	close: () => invoke<null>('plugin:window|close'),
+	startDragging: () => invoke<null>('plugin:window|start_dragging'),
+	setContentProtected: (isProtected: boolean) =>
+		invoke<null>('plugin:window|set_content_protected', { protected: isProtected })
+};
+
+export interface DialogFilter {
+	name: string;
+	extensions: string[];
+}
+
+export interface OpenDialogOptions {
+	multiple?: boolean;
+	directory?: boolean;
+	title?: string;
+	filters?: DialogFilter[];
+	defaultPath?: string;
+}
+
+export interface SaveDialogOptions {
+	title?: string;
+	defaultPath?: string;
+	filters?: DialogFilter[];
+}
+
+export const dialogs = {
+	/** null when cancelled; an array when `multiple` is set. */
+	open: (options: OpenDialogOptions = {}) =>
+		invoke<string | string[] | null>('plugin:dialog|open', { ...options }),
+	save: (options: SaveDialogOptions = {}) =>
+		invoke<string | null>('plugin:dialog|save', { ...options }),
+	message: (message: string, options: { title?: string; kind?: string } = {}) =>
+		invoke<null>('plugin:dialog|message', { ...options, message }),
+	confirm: (message: string, options: { title?: string } = {}) =>
+		invoke<boolean>('plugin:dialog|confirm', { ...options, message })
+};
