@@ -1,0 +1,92 @@
+#pragma once
+
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kelvo::search {
+
+// A work-stealing pool that runs exactly `thread_count` threads on a caller's work: the
+// caller's own thread takes one of them while it waits, the others are workers.
+class ThreadPool {
+  public:
+    explicit ThreadPool(std::size_t thread_count);
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    std::size_t thread_count() const noexcept { return thread_count_; }
+
+    // Runs body(i) for every i below `count` in parallel and returns when all have run.
+    template <typename Body>
+    void for_each_index(std::size_t count, Body&& body) {
+        if (count == 0) return;
+        arena_.execute([&] {
+            oneapi::tbb::parallel_for(
+                oneapi::tbb::blocked_range<std::size_t>(0, count, 1),
+                [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                    for (std::size_t i = range.begin(); i != range.end(); ++i) body(i);
+                },
+                oneapi::tbb::simple_partitioner());
+        });
+    }
+
+    // The results of f(item) for every item, in the items' order whatever order they ran in.
+    template <typename Item, typename F>
+    auto map(std::vector<Item>& items, F&& f) {
+        using Result = std::invoke_result_t<F&, Item&>;
+        std::vector<Result> out(items.size());
+        for_each_index(items.size(), [&](std::size_t i) { out[i] = f(items[i]); });
+        return out;
+    }
+
+  private:
+    std::size_t thread_count_;
+    oneapi::tbb::task_arena arena_;
+};
+
+using PoolHandle = std::shared_ptr<ThreadPool>;
+using PoolBuilder = std::function<std::expected<PoolHandle, std::string>(std::size_t)>;
+
+// Every pool ever built, one per exact thread count, kept for the life of the process: building
+// a pool is paid once per count, and later searches with that count share it.
+class PoolCache {
+  public:
+    explicit PoolCache(PoolBuilder builder) : builder_(std::move(builder)) {}
+
+    // The pool of exactly `thread_count` threads, built on first request. The lock is held
+    // while a pool is built, so no count is ever built twice.
+    std::expected<PoolHandle, std::string> get(std::size_t thread_count);
+
+    // The thread counts held, in the order they were first asked for.
+    std::vector<std::size_t> thread_counts() const;
+
+  private:
+    struct Entry {
+        std::size_t thread_count;
+        PoolHandle pool;
+    };
+
+    PoolBuilder builder_;
+    mutable std::mutex mutex_;
+    bool poisoned_ = false;  // a build failed by unwinding while the lock was held
+    std::vector<Entry> entries_;
+};
+
+// Builds a pool on oneTBB, raising the process's allowed parallelism first so that a pool
+// larger than the machine still runs all of its threads.
+std::expected<PoolHandle, std::string> build_thread_pool(std::size_t thread_count);
+
+// The process-wide cache; created on first use and never destroyed.
+PoolCache& pool_cache();
+
+std::expected<PoolHandle, std::string> get_thread_pool(std::size_t thread_count);
+
+}  // namespace kelvo::search

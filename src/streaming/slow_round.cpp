@@ -1,0 +1,25 @@
+#include "streaming/slow_round.h"
+
+#include <fmt/format.h>
+
+#include "platform/text.h"
+
+namespace kelvo::streaming {
+
+std::string slow_round_line(const SlowRound& round) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(round.scan_time);
+    std::string sample;
+    const std::size_t shown = std::min<std::size_t>(round.started.size(), 3);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i != 0) sample.append(" | ");
+        platform::append_lossy_utf8(sample, round.started[i]);
+    }
+    if (shown == 0) sample = "<none>";
+    return fmt::format(
+        "[search-stream] slow round run_id={} elapsed_ms={} round_folders={} queue_after={} "
+        "scanned_folders={} total_results={} sample={}\n",
+        round.run_id, ms.count(), round.started.size(), round.queue_after, round.scanned_folders,
+        round.total_results, sample);
+}
+
+}  // namespace kelvo::streaming

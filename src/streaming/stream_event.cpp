@@ -1,0 +1,68 @@
+#include "streaming/stream_event.h"
+
+#include "search/json_writer.h"
+
+namespace kelvo::streaming {
+namespace {
+
+using search::append_json_key;
+using search::append_json_string;
+using search::append_json_uint;
+
+constexpr std::size_t INITIAL_MESSAGE_CAPACITY = 128;
+
+void write_string_array(std::string& out, std::span<const std::string> texts) {
+    out.push_back('[');
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i != 0) out.push_back(',');
+        append_json_string(out, texts[i]);
+    }
+    out.push_back(']');
+}
+
+}  // namespace
+
+void write_progress_json(std::string& out, std::span<const std::string> started,
+                         std::span<const std::string> finished,
+                         std::span<const search::SearchResult> entries,
+                         std::uint64_t scanned_folders, std::uint64_t total_results) {
+    out.append(R"({"event":"progress","data":{"startedFolders":)");
+    write_string_array(out, started);
+    out.append(R"(,"finishedFolders":)");
+    write_string_array(out, finished);
+    out.append(R"(,"entries":)");
+    search::write_search_results(entries, out);
+    append_json_key(out, "scannedFolders", false);
+    append_json_uint(out, scanned_folders);
+    append_json_key(out, "totalResults", false);
+    append_json_uint(out, total_results);
+    out.append("}}");
+}
+
+void write_completed_json(std::string& out, const CompletedEvent& event) {
+    out.append(R"({"event":"completed","data":{"scannedFolders":)");
+    append_json_uint(out, event.scanned_folders);
+    append_json_key(out, "totalResults", false);
+    append_json_uint(out, event.total_results);
+    append_json_key(out, "truncated", false);
+    search::append_json_bool(out, event.truncated);
+    out.append("}}");
+}
+
+std::string stream_event_json(const StreamEvent& event) {
+    std::string out;
+    out.reserve(INITIAL_MESSAGE_CAPACITY);
+    if (const auto* p = std::get_if<ProgressEvent>(&event)) {
+        write_progress_json(out, p->started_folders, p->finished_folders, p->entries,
+                            p->scanned_folders, p->total_results);
+    } else {
+        write_completed_json(out, std::get<CompletedEvent>(event));
+    }
+    return out;
+}
+
+std::expected<void, std::string> send_stream_event(Channel& channel, StreamEvent event) {
+    return channel.send(stream_event_json(event));
+}
+
+}  // namespace kelvo::streaming

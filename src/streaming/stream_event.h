@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "search/result.h"
+#include "streaming/channel.h"
+
+namespace kelvo::streaming {
+
+// What a run found since its last report. The counts are the run's running totals.
+struct ProgressEvent {
+    std::vector<std::string> started_folders;
+    std::vector<std::string> finished_folders;
+    std::vector<search::SearchResult> entries;
+    std::uint64_t scanned_folders = 0;
+    std::uint64_t total_results = 0;
+
+    bool empty() const noexcept {
+        return started_folders.empty() && finished_folders.empty() && entries.empty();
+    }
+    bool operator==(const ProgressEvent&) const = default;
+};
+
+// The last message of every run that starts.
+struct CompletedEvent {
+    std::uint64_t scanned_folders = 0;
+    std::uint64_t total_results = 0;
+    bool truncated = false;
+
+    bool operator==(const CompletedEvent&) const = default;
+};
+
+using StreamEvent = std::variant<ProgressEvent, CompletedEvent>;
+
+// Compact JSON of a "progress" message, written straight from the pending lists so that a
+// split message needs no copy of its part.
+void write_progress_json(std::string& out, std::span<const std::string> started,
+                         std::span<const std::string> finished,
+                         std::span<const search::SearchResult> entries,
+                         std::uint64_t scanned_folders, std::uint64_t total_results);
+void write_completed_json(std::string& out, const CompletedEvent& event);
+std::string stream_event_json(const StreamEvent& event);
+
+// Writes the event and hands it to the page's channel; fails with the channel's error text.
+std::expected<void, std::string> send_stream_event(Channel& channel, StreamEvent event);
+
+}  // namespace kelvo::streaming
