@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,15 @@
 #include "search/query.h"
 
 namespace kelvo::search {
+
+// Lets the extension set be probed with a string_view, so the per-entry test allocates nothing.
+struct TransparentStringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+using ExtensionSet = std::unordered_set<std::string, TransparentStringHash, std::equal_to<>>;
 
 // The filter rows of one search, parsed once and shared read-only by all its worker threads.
 struct CompiledFilters {
@@ -25,7 +35,7 @@ struct CompiledFilters {
     std::vector<std::string> path_contains;     // normalized needles
     std::vector<std::string> exclude_prefixes;  // normalized folders
     std::optional<std::string> path_prefix;     // normalized folder
-    std::unordered_set<std::string> extension_set;  // ".ext", lower-case
+    ExtensionSet extension_set;                 // ".ext", lower-case
     bool file_only = false;
     bool folder_only = false;
     bool hidden = false;
