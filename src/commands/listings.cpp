@@ -1,0 +1,69 @@
+#include "commands/listings.h"
+
+#include <algorithm>
+
+#include "platform/dir_reader.h"
+#include "platform/os_error.h"
+#include "platform/path.h"
+#include "platform/stat.h"
+#include "platform/text.h"
+#include "search/json_writer.h"
+#include "search/roots.h"
+
+namespace kelvo::commands {
+namespace {
+
+bool is_folder(std::string_view path) {
+    const auto metadata = platform::path_metadata(path, platform::FollowLinks::yes);
+    return metadata && metadata->is_directory();
+}
+
+std::string json_text_array(const std::vector<std::string>& texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) out.push_back(',');
+        search::append_json_string(out, texts[i]);
+    }
+    out.push_back(']');
+    return out;
+}
+
+}  // namespace
+
+CommandResult list_search_roots() {
+    std::vector<std::string> paths;
+    for (search::SearchRoot& root : search::list_drive_roots())
+        paths.push_back(std::move(root.path));
+    return json_text_array(paths);
+}
+
+CommandResult list_subfolders(std::string_view root) {
+    const std::string folder(platform::trim_white_space(root));
+    if (!is_folder(folder)) return "[]";
+    auto reader = platform::DirReader::open(folder);
+    if (!reader) return std::unexpected(platform::describe_os_error(reader.error()));
+
+    std::vector<std::string> paths;
+    for (;;) {
+        auto entry = reader->next();
+        // A failed read would fail again on every retry; reporting it beats a partial list.
+        if (!entry) return std::unexpected(platform::describe_os_error(entry.error()));
+        if (!*entry) break;
+        std::string path = platform::join_path(folder, (*entry)->name);
+        if (is_folder(path)) paths.push_back(platform::to_lossy_utf8(path));
+    }
+    std::ranges::sort(paths);
+    return json_text_array(paths);
+}
+
+CommandResult list_search_roots_command(const ArgReader&) {
+    return list_search_roots();
+}
+
+CommandResult list_subfolders_command(const ArgReader& args) {
+    auto root = args.text("root");
+    if (!root) return std::unexpected(std::move(root.error()));
+    return list_subfolders(*root);
+}
+
+}  // namespace kelvo::commands

@@ -1,0 +1,109 @@
+// kelvo-invoke: runs the back end's commands from JSON lines on standard input, the way the
+// window's shell calls them, and writes every answer and channel message as a JSON line.
+//
+//   in:  {"id": N, "cmd": "NAME", "args": VALUE}     ("payload": "text" sends bytes instead)
+//   out: {"id": N, "event": MESSAGE} ... then {"id": N, "ok": VALUE} or {"id": N, "err": "TEXT"}
+//
+// The value "$channel" under "onEvent" becomes a fresh channel for that call.
+
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "call_output.h"
+#include "invoke.h"
+#include "platform/text.h"
+#include "search/json_value_description.h"
+#include "search/json_writer.h"
+
+namespace {
+
+using kelvo::harness::CallChannel;
+using kelvo::harness::CallResponder;
+using kelvo::harness::Output;
+
+constexpr std::string_view CHANNEL_PLACEHOLDER = "$channel";
+
+void reject_line(Output& output, std::string_view id_json, std::string_view error) {
+    std::string line = "{\"id\":" + std::string(id_json) + ",\"err\":";
+    kelvo::search::append_json_string(line, error);
+    line.push_back('}');
+    output.write_line(std::move(line));
+}
+
+// Puts a channel reference of this harness in place of the placeholder, the way the shell
+// hands over the page's channel, and returns the resolver that knows it.
+kelvo::ChannelResolver attach_channel(nlohmann::json& args, Output& output,
+                                      const std::string& id_json, std::uint64_t number) {
+    if (!args.is_object()) return {};
+    const auto it = args.find("onEvent");
+    if (it == args.end() || *it != CHANNEL_PLACEHOLDER) return {};
+    const std::string reference = "__CHANNEL__:" + std::to_string(number);
+    *it = reference;
+    auto channel = std::make_shared<CallChannel>(output, id_json);
+    return [channel, reference](const nlohmann::json& value)
+               -> std::expected<std::shared_ptr<kelvo::streaming::Channel>, std::string> {
+        if (value == reference) return channel;
+        return std::unexpected(kelvo::search::invalid_type_error(value, "a channel"));
+    };
+}
+
+kelvo::ChannelResolver no_channel() {
+    return [](const nlohmann::json& value)
+               -> std::expected<std::shared_ptr<kelvo::streaming::Channel>, std::string> {
+        return std::unexpected(kelvo::search::invalid_type_error(value, "a channel"));
+    };
+}
+
+void run_line(const std::string& text, Output& output, std::uint64_t& channels) {
+    const nlohmann::json line = nlohmann::json::parse(text, nullptr, false);
+    if (line.is_discarded() || !line.is_object()) {
+        reject_line(output, "null", "input line is not a JSON object");
+        return;
+    }
+    const std::string id_json = line.contains("id") ? line["id"].dump() : "null";
+    const auto cmd = line.find("cmd");
+    if (cmd == line.end() || !cmd->is_string()) {
+        reject_line(output, id_json, "input line has no \"cmd\" text");
+        return;
+    }
+
+    kelvo::InvokeCall call;
+    call.command = cmd->get<std::string>();
+    call.resolve_channel = no_channel();
+    if (const auto payload = line.find("payload"); payload != line.end()) {
+        const std::string bytes = payload->is_string() ? payload->get<std::string>() : "";
+        call.args = kelvo::BytesPayload{{bytes.begin(), bytes.end()}};
+    } else {
+        nlohmann::json args = line.value("args", nlohmann::json::object());
+        if (auto resolver = attach_channel(args, output, id_json, ++channels)) {
+            call.resolve_channel = std::move(resolver);
+        }
+        call.args = std::move(args);
+    }
+    auto responder = std::make_shared<CallResponder>(output, id_json);
+    call.responder = responder;
+
+    output.call_started();
+    const std::string name = call.command;
+    if (!kelvo::invoke_handler(std::move(call))) {
+        responder->reject("Command " + name + " not found");
+    }
+}
+
+}  // namespace
+
+int main() {
+    std::ios::sync_with_stdio(false);
+    Output output(stdout);
+    std::uint64_t channels = 0;
+    std::string text;
+    while (std::getline(std::cin, text)) {
+        if (kelvo::platform::trim_white_space(text).empty()) continue;
+        run_line(text, output, channels);
+    }
+    output.wait_until_all_answered();
+    return 0;
+}
