@@ -62,6 +62,10 @@ std::expected<DirReader, int> DirReader::open(std::string path) {
     return DirReader(std::move(path), UniqueFd(fd));
 }
 
+DirReader DirReader::adopt(UniqueFd fd, std::string path) {
+    return DirReader(std::move(path), std::move(fd));
+}
+
 std::expected<bool, int> DirReader::fill() {
     const long n =
         retry_eintr([&] { return ::syscall(SYS_getdents64, fd_.get(), buffer_.get(), capacity_); });

@@ -35,6 +35,10 @@ class DirReader {
     // fails with EINVAL before any system call.
     static std::expected<DirReader, int> open(std::string path);
 
+    // Takes over a directory descriptor that the caller opened itself (relative to another
+    // descriptor, without following links, ...); `path` only names it in metadata and errors.
+    static DirReader adopt(UniqueFd fd, std::string path);
+
     DirReader(DirReader&&) noexcept;
     DirReader& operator=(DirReader&&) noexcept;
     ~DirReader();

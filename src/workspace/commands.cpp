@@ -1,21 +1,186 @@
 #include "workspace/commands.h"
 
-namespace kelvo::workspace {
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-WorkspaceAnswer list_workspace_entries(std::string_view) {
-    return std::unexpected(std::string("Not implemented"));
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/atomic_write.h"
+#include "platform/os_error.h"
+#include "platform/read_file.h"
+#include "platform/text.h"
+#include "search/json_writer.h"
+#include "workspace/beneath.h"
+#include "workspace/collect.h"
+#include "workspace/listing.h"
+#include "workspace/remove_tree.h"
+#include "workspace/root.h"
+#include "workspace/workspace_path.h"
+
+namespace kelvo::workspace {
+namespace {
+
+constexpr std::string_view ESCAPE = "Path cannot escape workspace root";
+constexpr std::string_view ALREADY_EXISTS = "Entry already exists";
+constexpr std::string_view DOES_NOT_EXIST = "Entry does not exist";
+constexpr std::string_view INVALID_UTF8 = "stream did not contain valid UTF-8";
+
+std::unexpected<std::string> fail(std::string_view text) {
+    return std::unexpected(std::string(text));
 }
-WorkspaceAnswer read_workspace_file(std::string_view, std::string_view) {
-    return std::unexpected(std::string("Not implemented"));
+
+std::unexpected<std::string> fail(std::string_view prefix, int error) {
+    return std::unexpected(std::string(prefix) + platform::describe_os_error(error));
 }
-WorkspaceAnswer write_workspace_file(std::string_view, std::string_view, std::string_view) {
-    return std::unexpected(std::string("Not implemented"));
+
+// An escape keeps its own answer whichever step met it.
+std::unexpected<std::string> fail_or_escape(std::string_view prefix, int error) {
+    return error == EXDEV ? fail(ESCAPE) : fail(prefix, error);
 }
-WorkspaceAnswer create_workspace_entry(std::string_view, std::string_view, bool) {
-    return std::unexpected(std::string("Not implemented"));
+
+// The root checked and the path cleaned: the first two steps of every file command.
+struct Target {
+    WorkspaceRoot root;
+    WorkspacePath path;
+};
+
+std::expected<Target, std::string> target(std::string_view root, std::string_view relative) {
+    auto checked = validate_workspace_root(root);
+    if (!checked) return std::unexpected(std::move(checked.error()));
+    auto path = resolve_workspace_path(relative);
+    if (!path) return std::unexpected(std::move(path.error()));
+    return Target{std::move(*checked), std::move(*path)};
 }
-WorkspaceAnswer delete_workspace_entry(std::string_view, std::string_view) {
-    return std::unexpected(std::string("Not implemented"));
+
+bool entry_exists(const ParentAndName& entry) {
+    struct stat st;
+    return ::fstatat(entry.dir.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::string json_string(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    search::append_json_string(out, text);
+    return out;
+}
+
+}  // namespace
+
+WorkspaceAnswer list_workspace_entries(std::string_view root) {
+    const auto checked = validate_workspace_root(root);
+    if (!checked) return std::unexpected(checked.error());
+    auto entries = collect_workspace_entries(*checked);
+    if (!entries) return std::unexpected(std::move(entries.error()));
+    std::ranges::stable_sort(*entries, compare_workspace_entries);
+    std::string out;
+    write_workspace_entries(*entries, out);
+    return out;
+}
+
+WorkspaceAnswer read_workspace_file(std::string_view root, std::string_view relative_path) {
+    const auto t = target(root, relative_path);
+    if (!t) return std::unexpected(t.error());
+    // Look first without opening for reading: opening a FIFO or a device could block or act.
+    const auto found = open_beneath(t->root, t->path.text(), O_PATH);
+    if (!found) {
+        if (found.error() == EXDEV) return fail(ESCAPE);
+        return std::unexpected("File does not exist: " + platform::to_lossy_utf8(relative_path));
+    }
+    struct stat st;
+    if (::fstat(found->get(), &st) != 0)
+        return std::unexpected("File does not exist: " + platform::to_lossy_utf8(relative_path));
+    if (S_ISDIR(st.st_mode)) return fail("Cannot read directory contents as a file");
+    if (!S_ISREG(st.st_mode)) return fail("Failed to read file: ", EINVAL);
+
+    const auto file = open_beneath(t->root, t->path.text(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (!file) return fail_or_escape("Failed to read file: ", file.error());
+    const auto content = platform::read_regular_fd(file->get());
+    if (!content) return fail("Failed to read file: ", content.error());
+    if (!platform::is_valid_utf8(*content))
+        return std::unexpected("Failed to read file: " + std::string(INVALID_UTF8));
+    return json_string(*content);
+}
+
+WorkspaceAnswer write_workspace_file(std::string_view root, std::string_view relative_path,
+                                     std::string_view content) {
+    const auto t = target(root, relative_path);
+    if (!t) return std::unexpected(t.error());
+    if (t->path.is_root()) return fail("Failed to write file: ", EISDIR);
+    auto parent = make_parent_beneath(t->root, t->path.text());
+    if (!parent) return fail_or_escape("Failed to create directory: ", parent.error());
+    // A link inside the root is written through to its target, as long as that stays inside.
+    const auto file = follow_links_beneath(t->root, std::move(*parent), t->path.text());
+    if (!file) return fail_or_escape("Failed to write file: ", file.error());
+    const auto written = platform::write_file_atomically_at(file->dir.get(), file->name, content);
+    if (!written) return fail("Failed to write file: ", written.error());
+    return "null";
+}
+
+WorkspaceAnswer create_workspace_entry(std::string_view root, std::string_view relative_path,
+                                       bool is_dir) {
+    const auto t = target(root, relative_path);
+    if (!t) return std::unexpected(t.error());
+    if (t->path.is_root()) return fail(ALREADY_EXISTS);
+    // A link counts as existing even when its target does not: creating "through" it would
+    // create whatever it points at.
+    if (const auto seen = open_parent_beneath(t->root, t->path.text()); seen) {
+        if (entry_exists(*seen)) return fail(ALREADY_EXISTS);
+    } else if (seen.error() == EXDEV) {
+        return fail(ESCAPE);
+    }
+
+    const std::string_view parent_failure =
+        is_dir ? "Failed to create folder: " : "Failed to create parent folder: ";
+    const auto parent = make_parent_beneath(t->root, t->path.text());
+    if (!parent) return fail_or_escape(parent_failure, parent.error());
+    const char* name = parent->name.c_str();
+    if (is_dir) {
+        if (::mkdirat(parent->dir.get(), name, 0777) == 0) return "null";
+        return errno == EEXIST ? fail(ALREADY_EXISTS) : fail("Failed to create folder: ", errno);
+    }
+    // O_EXCL with O_NOFOLLOW: an entry that appeared since the check (a link included) is
+    // never truncated or written through.
+    const int fd = platform::retry_eintr([&] {
+        return ::openat(parent->dir.get(), name,
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    });
+    if (fd < 0)
+        return errno == EEXIST ? fail(ALREADY_EXISTS) : fail("Failed to create file: ", errno);
+    ::close(fd);
+    return "null";
+}
+
+WorkspaceAnswer delete_workspace_entry(std::string_view root, std::string_view relative_path) {
+    const auto t = target(root, relative_path);
+    if (!t) return std::unexpected(t.error());
+    // Deleting "the root itself" would delete the whole workspace.
+    if (t->path.is_root()) return fail(ESCAPE);
+    const auto entry = open_parent_beneath(t->root, t->path.text());
+    if (!entry) return entry.error() == EXDEV ? fail(ESCAPE) : fail(DOES_NOT_EXIST);
+    struct stat own;
+    if (::fstatat(entry->dir.get(), entry->name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail(DOES_NOT_EXIST);
+
+    if (S_ISLNK(own.st_mode)) {
+        // The link itself goes, never its target. A broken link counts as missing; a link
+        // that points outside the root is still an entry inside it and may be removed.
+        const auto target = open_beneath(t->root, t->path.text(), O_PATH);
+        if (!target && target.error() != EXDEV) return fail(DOES_NOT_EXIST);
+        struct stat seen;
+        const bool to_folder =
+            target && ::fstat(target->get(), &seen) == 0 && S_ISDIR(seen.st_mode);
+        if (::unlinkat(entry->dir.get(), entry->name.c_str(), 0) == 0) return "null";
+        return fail(to_folder ? "Failed to delete folder: " : "Failed to delete file: ", errno);
+    }
+    if (S_ISDIR(own.st_mode)) {
+        const auto removed = remove_tree_at(entry->dir.get(), entry->name);
+        if (!removed) return fail("Failed to delete folder: ", removed.error());
+        return "null";
+    }
+    if (::unlinkat(entry->dir.get(), entry->name.c_str(), 0) == 0) return "null";
+    return fail("Failed to delete file: ", errno);
 }
 
 }  // namespace kelvo::workspace

@@ -1,0 +1,156 @@
+#include "platform/atomic_write.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <optional>
+#include <string>
+
+#include "platform/text.h"
+#include "platform/unique_fd.h"
+
+namespace kelvo::platform {
+namespace {
+
+constexpr int MAX_LINK_HOPS = 40;
+constexpr int MAX_NAME_ATTEMPTS = 16;
+
+std::string temporary_name() {
+    std::uint64_t noise = 0;
+    if (::getrandom(&noise, sizeof noise, GRND_NONBLOCK) != sizeof noise) {
+        // Without entropy, pid and a counter still keep two writers apart; O_EXCL does the rest.
+        static std::atomic<std::uint64_t> counter = 0;
+        noise = (static_cast<std::uint64_t>(::getpid()) << 32) ^ ++counter;
+    }
+    return fmt::format(".kelvo-{:016x}.tmp", noise);
+}
+
+std::expected<void, int> write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = retry_eintr([&] { return ::write(fd, bytes.data(), bytes.size()); });
+        if (n < 0) return std::unexpected(errno);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+// A file system that cannot flush a file (EINVAL) has nothing to lose by it.
+std::expected<void, int> flush(int fd) {
+    if (::fsync(fd) != 0 && errno != EINVAL) return std::unexpected(errno);
+    return {};
+}
+
+void keep_owner_and_mode(int fd, const std::optional<struct stat>& old) {
+    if (!old) return;
+    // Owner first: changing it may clear set-id bits that the mode then restores. Both are
+    // best effort; the content matters more than who owns it.
+    (void)::fchown(fd, old->st_uid, old->st_gid);
+    (void)::fchmod(fd, old->st_mode & 07777);
+}
+
+std::expected<void, int> fill_temporary(int fd, std::string_view bytes,
+                                        const std::optional<struct stat>& old) {
+    if (auto w = write_all(fd, bytes); !w) return w;
+    keep_owner_and_mode(fd, old);
+    return flush(fd);
+}
+
+// A name that is not one plain entry of the folder: "." and ".." name folders.
+std::optional<int> name_error(std::string_view name) {
+    if (name.empty() || name.find('/') != std::string_view::npos) return EINVAL;
+    if (name == "." || name == "..") return EISDIR;
+    return std::nullopt;
+}
+
+std::string parent_of(std::string_view path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+// Follows a chain of links at `path` to the path of its final target (which may not exist).
+std::expected<std::string, int> final_target(std::string path) {
+    for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) return path;
+            return std::unexpected(errno);
+        }
+        if (!S_ISLNK(st.st_mode)) return path;
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+        if (n < 0) return std::unexpected(errno);
+        if (static_cast<std::size_t>(n) == sizeof buf) return std::unexpected(ENAMETOOLONG);
+        std::string target(buf, static_cast<std::size_t>(n));
+        path = target.starts_with('/') ? std::move(target) : parent_of(path) + "/" + target;
+    }
+    return std::unexpected(ELOOP);
+}
+
+}  // namespace
+
+std::expected<void, int> write_file_atomically_at(int dirfd, std::string_view name,
+                                                  std::string_view bytes) {
+    if (has_nul(name)) return std::unexpected(EINVAL);
+    if (const auto bad = name_error(name)) return std::unexpected(*bad);
+    const std::string target(name);
+
+    std::optional<struct stat> old;
+    struct stat st;
+    if (::fstatat(dirfd, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode)) return std::unexpected(EISDIR);
+        if (S_ISREG(st.st_mode)) old = st;
+    } else if (errno != ENOENT) {
+        return std::unexpected(errno);
+    }
+
+    std::string temp;
+    UniqueFd fd;
+    for (int attempt = 0; attempt < MAX_NAME_ATTEMPTS && !fd; ++attempt) {
+        temp = temporary_name();
+        fd.reset(retry_eintr([&] {
+            return ::openat(dirfd, temp.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        }));
+        if (!fd && errno != EEXIST) return std::unexpected(errno);
+    }
+    if (!fd) return std::unexpected(EEXIST);
+
+    auto filled = fill_temporary(fd.get(), bytes, old);
+    // close() reports late write errors on some network file systems.
+    if (filled && ::close(fd.release()) != 0 && errno != EINTR) filled = std::unexpected(errno);
+    if (filled && ::renameat(dirfd, temp.c_str(), dirfd, target.c_str()) != 0)
+        filled = std::unexpected(errno);
+    if (!filled) {
+        ::unlinkat(dirfd, temp.c_str(), 0);
+        return filled;
+    }
+    // Make the rename itself durable; failing here loses nothing already written.
+    UniqueFd dir(::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) (void)::fsync(dir.get());
+    return {};
+}
+
+std::expected<void, int> write_file_atomically(std::string_view path, std::string_view bytes) {
+    if (has_nul(path)) return std::unexpected(EINVAL);
+    if (path.empty()) return std::unexpected(ENOENT);
+    const auto target = final_target(std::string(path));
+    if (!target) return std::unexpected(target.error());
+    const auto slash = target->rfind('/');
+    const std::string name = slash == std::string::npos ? *target : target->substr(slash + 1);
+    if (name.empty()) return std::unexpected(EISDIR);  // "folder/" names the folder itself
+    const std::string parent = parent_of(*target);
+    UniqueFd dir(
+        retry_eintr([&] { return ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+    if (!dir) return std::unexpected(errno);
+    return write_file_atomically_at(dir.get(), name, bytes);
+}
+
+}  // namespace kelvo::platform

@@ -1,0 +1,64 @@
+#include "platform/read_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/text.h"
+#include "platform/unique_fd.h"
+
+namespace kelvo::platform {
+namespace {
+
+std::expected<struct stat, int> regular_file_status(int fd, std::uint64_t cap) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return std::unexpected(errno);
+    if (S_ISDIR(st.st_mode)) return std::unexpected(EISDIR);
+    if (!S_ISREG(st.st_mode)) return std::unexpected(EINVAL);
+    if (static_cast<std::uint64_t>(st.st_size) > cap) return std::unexpected(EFBIG);
+    return st;
+}
+
+}  // namespace
+
+std::expected<std::string, int> read_regular_fd(int fd, std::uint64_t cap) {
+    const auto st = regular_file_status(fd, cap);
+    if (!st) return std::unexpected(st.error());
+    std::string out;
+    out.resize(static_cast<std::size_t>(st->st_size));
+    std::size_t used = 0;
+    for (;;) {
+        // One byte of slack past the cap tells a file that grew too large from one that fits.
+        if (used == out.size()) {
+            if (out.size() > cap) return std::unexpected(EFBIG);
+            out.resize(
+                std::min<std::uint64_t>(cap + 1, std::max<std::size_t>(out.size() * 2, 4096)));
+        }
+        const ssize_t n =
+            retry_eintr([&] { return ::read(fd, out.data() + used, out.size() - used); });
+        if (n < 0) return std::unexpected(errno);
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    if (used > cap) return std::unexpected(EFBIG);
+    out.resize(used);
+    return out;
+}
+
+std::expected<std::string, int> read_regular_file(std::string_view path, std::uint64_t cap) {
+    if (has_nul(path)) return std::unexpected(EINVAL);
+    const std::string owned(path);
+    // Look before opening for reading: opening a FIFO or a device can block or act on it.
+    UniqueFd probe(retry_eintr([&] { return ::open(owned.c_str(), O_PATH | O_CLOEXEC); }));
+    if (!probe) return std::unexpected(errno);
+    const auto seen = regular_file_status(probe.get(), cap);
+    if (!seen) return std::unexpected(seen.error());
+    UniqueFd fd(retry_eintr(
+        [&] { return ::open(owned.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
+    if (!fd) return std::unexpected(errno);
+    return read_regular_fd(fd.get(), cap);
+}
+
+}  // namespace kelvo::platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace kelvo::platform {
+
+// Whole-file reads are held in memory and sent to the page in one answer; beyond this a
+// mistaken pick (a disk image, a log) would stall the window instead of failing.
+inline constexpr std::uint64_t MAX_READ_FILE_SIZE = 64ull * 1024 * 1024;
+
+// Reads a regular file whole, following links. A folder fails with EISDIR; a FIFO, socket
+// or device with EINVAL, without being opened for reading (so nothing can block); a file
+// larger than `cap` with EFBIG. A path holding a NUL byte fails with EINVAL before any call.
+std::expected<std::string, int> read_regular_file(std::string_view path,
+                                                  std::uint64_t cap = MAX_READ_FILE_SIZE);
+
+// The same on a descriptor the caller opened for reading; the checks are made again on it.
+std::expected<std::string, int> read_regular_fd(int fd, std::uint64_t cap = MAX_READ_FILE_SIZE);
+
+}  // namespace kelvo::platform

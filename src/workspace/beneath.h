@@ -1,0 +1,52 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "platform/unique_fd.h"
+#include "workspace/root.h"
+
+// Opening paths below a workspace root so that no link, ".." or rename race can lead
+// outside it. Every function answers an error number; EXDEV means the path would leave the
+// root. `relative` is "/"-separated; empty names the root itself.
+namespace kelvo::workspace {
+
+// Opens `relative` with `flags` (O_CLOEXEC is added), following links as long as every
+// step stays below the root: through the kernel's confined lookup, else (where that call is
+// refused, or for absolute links that point back into the root) by `walk_beneath`. A NUL
+// byte fails with EINVAL before any system call.
+std::expected<platform::UniqueFd, int> open_beneath(const WorkspaceRoot& root,
+                                                    std::string_view relative, int flags);
+
+// The same lookup done one name at a time without the kernel's help: every link is read and
+// its target resolved here, ".." may not climb above the root, and an absolute target must
+// lie inside the root's canonical path. The last name is opened with O_NOFOLLOW, so a link
+// swapped in after it was checked is not followed.
+std::expected<platform::UniqueFd, int> walk_beneath(const WorkspaceRoot& root,
+                                                    std::string_view relative, int flags);
+
+// The folder holding an entry and the entry's own name, for the *at calls that must act on
+// the entry itself (never on what a link there points to).
+struct ParentAndName {
+    platform::UniqueFd dir;  // O_PATH descriptor of the folder
+    std::string name;        // one plain name
+};
+
+// The folder of `relative` (opened as `open_beneath` would) and its last name. `relative`
+// names an entry below the root, not the root itself.
+std::expected<ParentAndName, int> open_parent_beneath(const WorkspaceRoot& root,
+                                                      std::string_view relative);
+
+// Like `open_parent_beneath`, but creates each missing folder on the way (as mkdir -p
+// would). A name in the way that is not a folder fails (ENOTDIR, or EEXIST for a dangling
+// link).
+std::expected<ParentAndName, int> make_parent_beneath(const WorkspaceRoot& root,
+                                                      std::string_view relative);
+
+// Follows links at `entry` (found at `relative`) to the entry they finally name, which need
+// not exist yet; a target that names a folder by "." or ".." fails with EISDIR.
+std::expected<ParentAndName, int> follow_links_beneath(const WorkspaceRoot& root,
+                                                       ParentAndName entry, std::string relative);
+
+}  // namespace kelvo::workspace
