@@ -1,0 +1,93 @@
+// Starts WebKitWebDriver and opens WebDriver sessions on the program's test executable.
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { remote } from 'webdriverio';
+
+const DRIVER_START_TIMEOUT_MS = 15_000;
+
+/** The executable under test: the program with automation allowed. */
+export function programPath() {
+	const path = process.env.KELVO_E2E_PROGRAM;
+	if (!path) throw new Error('KELVO_E2E_PROGRAM must name the test executable (scripts/test-e2e.sh sets it)');
+	return path;
+}
+
+function freePort() {
+	return new Promise((resolve, reject) => {
+		const server = createServer();
+		server.unref();
+		server.on('error', reject);
+		server.listen(0, '127.0.0.1', () => {
+			const { port } = server.address();
+			server.close(() => resolve(port));
+		});
+	});
+}
+
+async function waitForDriver(port, child) {
+	const deadline = Date.now() + DRIVER_START_TIMEOUT_MS;
+	while (Date.now() < deadline) {
+		if (child.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${child.exitCode}`);
+		try {
+			const response = await fetch(`http://127.0.0.1:${port}/status`);
+			if (response.ok) return;
+		} catch {
+			// not listening yet
+		}
+		await sleep(50);
+	}
+	throw new Error('WebKitWebDriver did not start');
+}
+
+/** A running WebKitWebDriver; `open()` starts a new instance of the program under it. */
+export async function startDriver() {
+	const port = await freePort();
+	const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'inherit', 'inherit'] });
+	await waitForDriver(port, child);
+	return {
+		open: () => openProgram(port),
+		stop: async () => {
+			if (child.exitCode !== null) return;
+			const exited = new Promise((resolve) => child.once('exit', resolve));
+			child.kill('SIGTERM');
+			await exited;
+		}
+	};
+}
+
+async function openProgram(port) {
+	const browser = await remote({
+		hostname: '127.0.0.1',
+		port,
+		logLevel: 'warn',
+		connectionRetryCount: 0,
+		capabilities: {
+			'webkitgtk:browserOptions': { binary: programPath(), args: [] },
+			'wdio:enforceWebDriverClassic': true
+		}
+	});
+	await browser.setTimeout({ script: 30_000 });
+	await waitForShell(browser);
+	return browser;
+}
+
+/** Waits until the page's window shell has rendered inside the program's window. */
+export async function waitForShell(browser) {
+	await browser.waitUntil(
+		() =>
+			browser.execute(
+				() => document.readyState === 'complete' && document.querySelector('main') !== null
+			),
+		{ timeout: 20_000, interval: 50, timeoutMsg: 'the page did not render its window shell' }
+	);
+}
+
+/** Ends a session; the program may already have closed its window and ended. */
+export async function closeProgram(browser) {
+	try {
+		await browser.deleteSession();
+	} catch {
+		// the program is gone already
+	}
+}

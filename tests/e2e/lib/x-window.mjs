@@ -1,0 +1,45 @@
+// Watches the X display for the program's window, to tell when it became visible.
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+
+async function isViewable(title) {
+	try {
+		const { stdout } = await run('xwininfo', ['-name', title]);
+		return /Map State:\s+IsViewable/.test(stdout);
+	} catch {
+		return false; // no such window yet
+	}
+}
+
+/**
+ * Polls until a window with the title is viewable. `visibleAt` resolves with the first moment
+ * it was seen so (epoch milliseconds) and rejects after `timeoutMs`.
+ */
+export function watchWindowVisibility(title, timeoutMs = 30_000) {
+	let stopped = false;
+	const visibleAt = (async () => {
+		const deadline = Date.now() + timeoutMs;
+		while (!stopped && Date.now() < deadline) {
+			if (await isViewable(title)) return Date.now();
+		}
+		throw new Error(`no viewable window titled "${title}" within ${timeoutMs} ms`);
+	})();
+	return {
+		visibleAt,
+		stop: () => {
+			stopped = true;
+		}
+	};
+}
+
+/** Whether any window with the title exists on the display, mapped or not. */
+export async function windowExists(title) {
+	try {
+		await run('xwininfo', ['-name', title]);
+		return true;
+	} catch {
+		return false;
+	}
+}

@@ -1,0 +1,73 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { closeProgram, startDriver } from '../lib/driver.mjs';
+import { invokeFromPage } from '../lib/page.mjs';
+import { watchWindowVisibility } from '../lib/x-window.mjs';
+
+describe('the program window', () => {
+	let driver;
+	let browser;
+	let visibleAt;
+
+	before(async () => {
+		driver = await startDriver();
+		const watch = watchWindowVisibility('Kelvo Search');
+		try {
+			browser = await driver.open();
+			visibleAt = await watch.visibleAt;
+		} finally {
+			watch.stop();
+		}
+	});
+
+	after(async () => {
+		if (browser) await closeProgram(browser);
+		await driver?.stop();
+	});
+
+	test('starts hidden and is shown by the page once its document has loaded', async () => {
+		const documentLoadedAt = await browser.execute(() => {
+			const [navigation] = performance.getEntriesByType('navigation');
+			return performance.timeOrigin + navigation.domContentLoadedEventStart;
+		});
+		assert.ok(
+			visibleAt >= documentLoadedAt,
+			`the window was visible ${documentLoadedAt - visibleAt} ms before the page had loaded`
+		);
+		assert.deepEqual(await invokeFromPage(browser, 'plugin:window|is_visible'), {
+			ok: true,
+			value: true
+		});
+	});
+
+	test('lets no text be selected', async () => {
+		await browser.execute(() => {
+			const probe = document.createElement('p');
+			probe.id = 'selection-probe';
+			probe.textContent = 'Selectable words would be highlighted here';
+			document.querySelector('main').append(probe);
+			getSelection().removeAllRanges();
+		});
+		const selectable = await browser.execute(() =>
+			[document.documentElement, ...document.querySelectorAll('*')]
+				.filter((element) => {
+					const style = getComputedStyle(element);
+					return (style.userSelect || style.webkitUserSelect) !== 'none';
+				})
+				.map((element) => element.tagName)
+		);
+		assert.deepEqual(selectable, []);
+
+		const probe = await browser.$('#selection-probe');
+		await probe.doubleClick();
+		await browser
+			.action('pointer')
+			.move({ origin: probe, x: -100, y: 0 })
+			.down()
+			.move({ origin: probe, x: 100, y: 0, duration: 100 })
+			.up()
+			.perform();
+		await browser.keys(['Control', 'a']);
+		assert.equal(await browser.execute(() => getSelection().toString()), '');
+	});
+});
