@@ -11,16 +11,21 @@ function runFrame() {
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+function setVisibility(state: DocumentVisibilityState) {
+	vi.spyOn(document, 'visibilityState', 'get').mockReturnValue(state);
+}
+
 beforeEach(() => {
 	frames = [];
 	vi.stubGlobal('requestAnimationFrame', (callback: () => void) => {
 		frames.push(callback);
 		return frames.length;
 	});
+	setVisibility('visible');
 });
 
 describe('showStartupWindowOnce', () => {
-	it('shows the window after two animation frames, and only once', async () => {
+	it('shows a visible document after two animation frames, and only once', async () => {
 		const show = vi.fn(async () => null);
 		const showOnce = createShowStartupWindowOnce(show);
 
@@ -40,15 +45,18 @@ describe('showStartupWindowOnce', () => {
 		expect(show).toHaveBeenCalledTimes(1);
 	});
 
+	it('shows a hidden document without waiting for frames, which never come to it', async () => {
+		setVisibility('hidden');
+		const show = vi.fn(async () => null);
+		await createShowStartupWindowOnce(show)();
+		expect(frames).toHaveLength(0);
+		expect(show).toHaveBeenCalledTimes(1);
+	});
+
 	it('writes a failure to show to the console', async () => {
+		setVisibility('hidden');
 		const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-		const showOnce = createShowStartupWindowOnce(() => Promise.reject('window is gone'));
-		const done = showOnce();
-		await settle();
-		runFrame();
-		await settle();
-		runFrame();
-		await done;
+		await createShowStartupWindowOnce(() => Promise.reject('window is gone'))();
 		expect(error).toHaveBeenCalledWith('Failed to show startup window:', 'window is gone');
 	});
 });
