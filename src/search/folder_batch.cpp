@@ -1,16 +1,121 @@
 #include "search/folder_batch.h"
 
+#include <algorithm>
+#include <set>
+
+#include "platform/dir_reader.h"
+#include "platform/path.h"
+#include "platform/stat.h"
+#include "platform/text.h"
+#include "search/json_writer.h"
+
 namespace kelvo::search {
+namespace {
 
-void write_folder_batch_result(const FolderBatchResult&, std::string&) {}
+using platform::DirEntry;
+using platform::DirReader;
+using platform::EntryType;
+using platform::Metadata;
 
-std::vector<SearchRoot> batch_candidate_folders(std::span<const std::string>,
-                                                const CompiledFilters&) {
-    return {};
+// Handles one direct entry; `path` holds its path.
+void take_entry(const DirReader& reader, const DirEntry& entry, const std::string& path,
+                const CompiledFilters& filters, BatchFolderScan& scan) {
+    if (entry.type == EntryType::symlink) return;
+    std::optional<Metadata> metadata;
+    // A folder needs its metadata first: the root of another file system counts as a link.
+    if (entry.type == EntryType::directory || entry.type == EntryType::unknown) {
+        auto fetched = reader.metadata(entry);
+        if (!fetched) return;
+        metadata = *fetched;
+        if (metadata->is_name_surrogate()) return;
+    }
+    const bool is_folder = metadata && metadata->is_directory();
+    if (is_folder && may_descend(path, filters)) {
+        scan.subfolders.push_back(platform::to_lossy_utf8(path));
+    }
+    if (!matches_entry(path, is_folder, filters)) return;
+    if (!metadata) {
+        auto fetched = reader.metadata(entry);
+        if (!fetched || fetched->is_name_surrogate()) return;
+        metadata = *fetched;
+    }
+    if (matches_metadata(*metadata, filters)) {
+        scan.entries.push_back(make_search_result(path, *metadata));
+    }
 }
 
-BatchFolderScan scan_folder(const SearchRoot&, const CompiledFilters&) {
-    return {};
+// Byte order of the UTF-8 texts; std::string compares chars, which may be signed.
+struct ByteOrder {
+    bool operator()(const std::string& a, const std::string& b) const noexcept {
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+            });
+    }
+};
+
+FolderBatchResult merge_scans(std::vector<BatchFolderScan>& scans, std::size_t limit) {
+    FolderBatchResult result;
+    result.scanned_folders = scans.size();
+    std::set<std::string, ByteOrder> next;
+    for (BatchFolderScan& scan : scans) {
+        const std::size_t room = limit - std::min(limit, result.entries.size());
+        const std::size_t take = std::min(room, scan.entries.size());
+        result.entries.insert(
+            result.entries.end(), std::make_move_iterator(scan.entries.begin()),
+            std::make_move_iterator(scan.entries.begin() + static_cast<std::ptrdiff_t>(take)));
+        for (std::string& folder : scan.subfolders) next.insert(std::move(folder));
+    }
+    result.next_folders.reserve(next.size());
+    for (auto it = next.begin(); it != next.end();) {
+        result.next_folders.push_back(std::move(next.extract(it++).value()));
+    }
+    return result;
+}
+
+}  // namespace
+
+void write_folder_batch_result(const FolderBatchResult& result, std::string& out) {
+    out.append("{\"entries\":");
+    write_search_results(result.entries, out);
+    out.append(",\"next_folders\":[");
+    for (std::size_t i = 0; i < result.next_folders.size(); ++i) {
+        if (i != 0) out.push_back(',');
+        append_json_string(out, result.next_folders[i]);
+    }
+    out.append("],\"scanned_folders\":");
+    append_json_uint(out, result.scanned_folders);
+    out.push_back('}');
+}
+
+std::vector<SearchRoot> batch_candidate_folders(std::span<const std::string> folders,
+                                                const CompiledFilters& filters) {
+    std::vector<SearchRoot> selected;
+    for (const std::string& folder : folders) {
+        auto metadata = platform::path_metadata(folder, platform::FollowLinks::yes);
+        if (!metadata || !metadata->has(platform::FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (!may_descend(folder, filters)) continue;
+        selected.push_back(SearchRoot{folder});
+    }
+    return selected;
+}
+
+BatchFolderScan scan_folder(const SearchRoot& folder, const CompiledFilters& filters) {
+    BatchFolderScan scan;
+    auto reader = DirReader::open(folder.path);
+    if (!reader) return scan;
+    std::string path = folder.path;
+    platform::append_path_component(path, {});
+    const std::size_t base = path.size();
+    for (;;) {
+        auto next = reader->next();
+        // A listing that fails to read is given up with what it gave so far.
+        if (!next || !*next) break;
+        path.resize(base);
+        path.append((*next)->name);
+        take_entry(*reader, **next, path, filters, scan);
+    }
+    return scan;
 }
 
 std::expected<FolderBatchResult, std::string> search_folder_batch_blocking_task(
@@ -21,8 +126,16 @@ std::expected<FolderBatchResult, std::string> search_folder_batch_blocking_task(
 }
 
 std::expected<FolderBatchResult, std::string> search_folder_batch_blocking_task(
-    std::vector<Filter>, std::vector<std::string>, std::size_t, std::size_t, PoolCache&) {
-    return FolderBatchResult{};
+    std::vector<Filter> filters, std::vector<std::string> folders, std::size_t limit,
+    std::size_t thread_count, PoolCache& pools) {
+    const CompiledFilters compiled = compile_filters(filters);
+    std::vector<SearchRoot> selected = batch_candidate_folders(folders, compiled);
+    if (selected.empty()) return FolderBatchResult{};
+    auto pool = pools.get(thread_count);
+    if (!pool) return std::unexpected(std::move(pool.error()));
+    std::vector<BatchFolderScan> scans = (*pool)->map(
+        selected, [&](const SearchRoot& folder) { return scan_folder(folder, compiled); });
+    return merge_scans(scans, limit);
 }
 
 }  // namespace kelvo::search

@@ -1,16 +1,396 @@
 #include "streaming/walk.h"
 
-namespace kelvo::streaming {
+#include <unistd.h>
 
-FolderScan scan_stream_folder(FolderTask task, const search::CompiledFilters&, std::uint64_t,
-                              ListingHold) {
-    return FolderScan{std::move(task), {}, {}, true};
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+
+#include "platform/open_files.h"
+#include "platform/path.h"
+#include "platform/stat.h"
+#include "platform/text.h"
+#include "search/pool.h"
+#include "streaming/progress_flusher.h"
+#include "streaming/run_ids.h"
+#include "streaming/slow_round.h"
+
+namespace kelvo::streaming {
+namespace {
+
+using platform::DirEntry;
+using platform::DirReader;
+using platform::EntryType;
+using platform::Metadata;
+using search::CompiledFilters;
+using search::SearchResult;
+using Clock = std::chrono::steady_clock;
+
+// The metadata that decides how an entry is treated. Only folders and entries of unknown type
+// need it before the path tests: a folder may be the root of another mounted file system,
+// which, like a link, is never entered.
+std::optional<Metadata> metadata_before_tests(const DirReader& reader, const DirEntry& entry,
+                                              bool& readable) {
+    readable = true;
+    if (entry.type != EntryType::directory && entry.type != EntryType::unknown) return {};
+    auto metadata = reader.metadata(entry);
+    if (!metadata) {
+        readable = false;
+        return {};
+    }
+    return *metadata;
 }
 
-std::expected<std::vector<search::SearchResult>, std::string> run_streaming_search(
-    std::vector<search::Filter>, std::vector<std::string>, std::uint64_t, std::uint64_t,
-    std::size_t, std::size_t, bool, bool, std::shared_ptr<Channel>) {
-    return std::vector<search::SearchResult>{};
+// Handles one entry of the listing; `path` holds the entry's path.
+void take_entry(const DirReader& reader, const DirEntry& entry, const std::string& path,
+                const CompiledFilters& filters, FolderScan& scan) {
+    if (entry.type == EntryType::symlink) return;
+    bool readable = true;
+    std::optional<Metadata> metadata = metadata_before_tests(reader, entry, readable);
+    if (!readable) return;  // the entry vanished since the listing was read
+    if (metadata && metadata->is_name_surrogate()) return;
+    const bool is_folder = metadata ? metadata->is_directory() : false;
+    if (is_folder && search::may_descend(path, filters)) scan.subfolders.push_back(path);
+    if (!search::matches_entry(path, is_folder, filters)) return;
+    if (!metadata) {
+        auto fetched = reader.metadata(entry);
+        if (!fetched || fetched->is_name_surrogate()) return;
+        metadata = *fetched;
+    }
+    if (!search::matches_metadata(*metadata, filters)) return;
+    scan.entries.push_back(search::make_search_result(path, *metadata));
+}
+
+FolderScan finished_scan(FolderScan scan) {
+    scan.task.reader.reset();
+    scan.finished = true;
+    return scan;
+}
+
+}  // namespace
+
+FolderScan scan_stream_folder(FolderTask task, const CompiledFilters& filters, std::uint64_t run_id,
+                              ListingHold hold) {
+    FolderScan scan;
+    scan.task = std::move(task);
+    FolderTask& t = scan.task;
+    if (!t.reader) {
+        auto opened = DirReader::open(t.path);
+        if (!opened) return finished_scan(std::move(scan));
+        t.reader.emplace(std::move(*opened));
+    }
+    DirReader& reader = *t.reader;
+    std::string path = t.path;
+    platform::append_path_component(path, {});
+    const std::size_t base = path.size();
+
+    for (std::size_t budget = ROUND_ENTRY_BUDGET; budget > 0; --budget) {
+        if (!run_is_active(run_id)) return scan;
+        auto next = reader.next();
+        if (!next) {
+            if (++t.failed_reads >= MAX_FAILED_READS) return finished_scan(std::move(scan));
+            continue;
+        }
+        t.failed_reads = 0;
+        if (!*next) return finished_scan(std::move(scan));
+        path.resize(base);
+        path.append((*next)->name);
+        take_entry(reader, **next, path, filters, scan);
+    }
+    // A failed read-ahead keeps what was read; the folder then ends after those entries.
+    if (hold == ListingHold::read_into_memory) (void)reader.detach();
+    return scan;
+}
+
+namespace {
+
+// Trimmed root texts that pass the checks, each once, in the given order.
+std::vector<std::string> usable_roots(const std::vector<std::string>& roots,
+                                      const CompiledFilters& filters) {
+    std::vector<std::string> usable;
+    for (const std::string& root : roots) {
+        const std::string_view trimmed = platform::trim_white_space(root);
+        auto metadata = platform::path_metadata(trimmed, platform::FollowLinks::yes);
+        if (!metadata || !metadata->has(platform::FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (!search::may_descend(trimmed, filters)) continue;
+        if (std::ranges::find(usable, trimmed) != usable.end()) continue;
+        usable.emplace_back(trimmed);
+    }
+    return usable;
+}
+
+// Paths found below two roots can only be equal texts when one root's text begins with the
+// other's; otherwise every folder's path is new by construction and needs no set.
+bool roots_may_overlap(const std::vector<std::string>& roots) {
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        for (std::size_t j = 0; j < roots.size(); ++j) {
+            if (i != j && roots[j].starts_with(roots[i])) return true;
+        }
+    }
+    return false;
+}
+
+// The folder texts queued in this run.
+class VisitedSet {
+  public:
+    explicit VisitedSet(const std::vector<std::string>& roots)
+        : enabled_(roots_may_overlap(roots)) {
+        if (enabled_) visited_.insert(roots.begin(), roots.end());
+    }
+    // True when the text was not queued before; it counts as queued from now on.
+    bool insert(const std::string& path) { return !enabled_ || visited_.insert(path).second; }
+
+  private:
+    bool enabled_;
+    std::unordered_set<std::string> visited_;
+};
+
+std::size_t open_listing_cap() {
+    return std::clamp<std::size_t>(platform::raise_open_file_limit() / 4, 16, MAX_OPEN_LISTINGS);
+}
+
+FolderTask new_task(std::string path) {
+    FolderTask task;
+    task.path = std::move(path);
+    return task;
+}
+
+bool holds_open_listing(const FolderTask& task) {
+    return task.reader && task.reader->is_open();
+}
+
+void write_to_standard_error(const std::string& line) {
+    // The line is dropped when the process has no standard error stream.
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+using RunResult = std::expected<std::vector<SearchResult>, std::string>;
+
+constexpr std::string_view CLOSED_CHANNEL = "sending on a closed channel";
+
+class StreamingRun {
+  public:
+    struct Settings {
+        std::uint64_t run_id;
+        std::uint64_t limit;
+        std::size_t folders_per_round;
+        bool emit_entries;
+        bool collect_results;
+    };
+
+    StreamingRun(Settings settings, const CompiledFilters& filters, search::ThreadPool& pool,
+                 const std::vector<std::string>& roots)
+        : s_(settings),
+          filters_(filters),
+          pool_(pool),
+          visited_(roots),
+          open_cap_(open_listing_cap()) {
+        for (const std::string& root : roots) queue_.push_back(new_task(root));
+    }
+
+    // Runs the rounds, handing each round's report to `sender`. False when the flusher is gone.
+    bool run_rounds(StreamEventQueue::Sender& sender) {
+        last_message_ = Clock::now();
+        while (!queue_.empty() && total_results_ < s_.limit) {
+            if (!run_is_active(s_.run_id)) {
+                stopped_ = true;
+                return true;
+            }
+            if (!run_round(sender)) return false;
+            if (stopped_) return true;
+        }
+        return true;
+    }
+
+    CompletedEvent completed() const {
+        const bool truncated = !stopped_ && !queue_.empty() && total_results_ >= s_.limit;
+        return CompletedEvent{scanned_folders_, total_results_, truncated};
+    }
+
+    std::vector<SearchResult> take_collected() { return std::move(collected_); }
+
+  private:
+    bool run_round(StreamEventQueue::Sender& sender) {
+        std::vector<FolderTask> batch = take_batch();
+        std::vector<std::string> started;
+        for (FolderTask& task : batch) {
+            if (task.started_reported) continue;
+            started.push_back(task.path);
+            task.started_reported = true;
+        }
+        const std::vector<ListingHold> holds = assign_holds(batch);
+        std::vector<FolderScan> scans(batch.size());
+        const auto scan_start = Clock::now();
+        pool_.for_each_index(batch.size(), [&](std::size_t i) {
+            scans[i] = scan_stream_folder(std::move(batch[i]), filters_, s_.run_id, holds[i]);
+        });
+        const auto scan_time = Clock::now() - scan_start;
+        if (!run_is_active(s_.run_id)) {
+            stopped_ = true;  // the whole round is dropped, its open listings with it
+            return true;
+        }
+        ProgressEvent report;
+        report.started_folders = std::move(started);
+        for (FolderScan& scan : scans) merge(scan, report);
+        if (is_slow_round(scan_time)) report_slow_round(scan_time, report.started_folders);
+        return hand_over(sender, std::move(report));
+    }
+
+    std::vector<FolderTask> take_batch() {
+        const std::size_t n = std::min(s_.folders_per_round, queue_.size());
+        std::vector<FolderTask> batch;
+        batch.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            batch.push_back(std::move(queue_.front()));
+            queue_.pop_front();
+        }
+        return batch;
+    }
+
+    // Open listings stay within the cap: the folders of the round that would exceed it read
+    // the rest of their listing into memory and close it.
+    std::vector<ListingHold> assign_holds(const std::vector<FolderTask>& batch) {
+        std::size_t open_in_batch = 0;
+        for (const FolderTask& task : batch) open_in_batch += holds_open_listing(task);
+        open_outside_ = open_listings_ - open_in_batch;
+        std::size_t free = open_cap_ > open_outside_ ? open_cap_ - open_outside_ : 0;
+        std::vector<ListingHold> holds(batch.size(), ListingHold::keep_open);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const bool needs_slot = !batch[i].reader || batch[i].reader->is_open();
+            if (!needs_slot) continue;
+            if (free > 0) {
+                --free;
+            } else {
+                holds[i] = ListingHold::read_into_memory;
+            }
+        }
+        open_listings_ = open_outside_;
+        return holds;
+    }
+
+    void merge(FolderScan& scan, ProgressEvent& report) {
+        for (std::string& subfolder : scan.subfolders) {
+            if (visited_.insert(subfolder)) queue_.push_back(new_task(std::move(subfolder)));
+        }
+        take_entries(scan.entries, report);
+        if (scan.finished) {
+            ++scanned_folders_;
+            report.finished_folders.push_back(std::move(scan.task.path));
+        } else {
+            open_listings_ += holds_open_listing(scan.task);
+            queue_.push_back(std::move(scan.task));
+        }
+    }
+
+    void take_entries(std::vector<SearchResult>& entries, ProgressEvent& report) {
+        if (total_results_ >= s_.limit || entries.empty()) return;
+        const std::uint64_t room = s_.limit - total_results_;
+        if (entries.size() > room) entries.resize(room);
+        total_results_ += entries.size();
+        if (s_.emit_entries && s_.collect_results) {
+            collected_.insert(collected_.end(), entries.begin(), entries.end());
+        } else if (s_.collect_results) {
+            collected_.insert(collected_.end(), std::make_move_iterator(entries.begin()),
+                              std::make_move_iterator(entries.end()));
+            return;
+        }
+        if (!s_.emit_entries) return;
+        report.entries.insert(report.entries.end(), std::make_move_iterator(entries.begin()),
+                              std::make_move_iterator(entries.end()));
+    }
+
+    void report_slow_round(Clock::duration scan_time, const std::vector<std::string>& started) {
+        write_to_standard_error(slow_round_line(SlowRound{
+            .run_id = s_.run_id,
+            .scan_time = scan_time,
+            .started = started,
+            .queue_after = queue_.size(),
+            .scanned_folders = scanned_folders_,
+            .total_results = total_results_,
+        }));
+    }
+
+    bool hand_over(StreamEventQueue::Sender& sender, ProgressEvent report) {
+        const auto now = Clock::now();
+        if (report.empty() && now - last_message_ < HEARTBEAT_INTERVAL) return true;
+        report.scanned_folders = scanned_folders_;
+        report.total_results = total_results_;
+        last_message_ = now;
+        return sender.send(std::move(report));
+    }
+
+    Settings s_;
+    const CompiledFilters& filters_;
+    search::ThreadPool& pool_;
+    VisitedSet visited_;
+    std::deque<FolderTask> queue_;
+    std::size_t open_cap_;
+    std::size_t open_listings_ = 0;  // queued folders holding a descriptor
+    std::size_t open_outside_ = 0;
+    std::uint64_t scanned_folders_ = 0;
+    std::uint64_t total_results_ = 0;
+    std::vector<SearchResult> collected_;
+    Clock::time_point last_message_;
+    bool stopped_ = false;
+};
+
+// Starts the run's flusher thread. A thread that cannot be started ends the process.
+std::thread start_flusher(StreamEventQueue::Receiver receiver, std::shared_ptr<Channel> channel,
+                          std::expected<void, std::string>& outcome) {
+    try {
+        return std::thread(
+            [receiver = std::move(receiver), channel = std::move(channel), &outcome]() mutable {
+                outcome = progress_flusher(std::move(receiver), PROGRESS_FLUSH_INTERVAL, channel);
+            });
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "failed to start the progress flusher thread: %s\n", e.what());
+        std::abort();
+    }
+}
+
+}  // namespace
+
+RunResult run_streaming_search(std::vector<search::Filter> filters, std::vector<std::string> roots,
+                               std::uint64_t run_id, std::uint64_t limit, std::size_t threads,
+                               std::size_t folders_per_round, bool emit_entries,
+                               bool collect_results, std::shared_ptr<Channel> channel) {
+    const CompiledFilters compiled = search::compile_filters(filters);
+    auto pool = search::get_thread_pool(threads);
+    if (!pool) return std::unexpected(std::move(pool.error()));
+    const std::vector<std::string> usable = usable_roots(roots, compiled);
+    if (usable.empty()) {
+        if (auto sent = send_stream_event(*channel, CompletedEvent{}); !sent) {
+            return std::unexpected(std::move(sent.error()));
+        }
+        return std::vector<SearchResult>{};
+    }
+
+    StreamingRun run(
+        {run_id, limit, std::max<std::size_t>(folders_per_round, 1), emit_entries, collect_results},
+        compiled, **pool, usable);
+    auto [sender, receiver] = StreamEventQueue::make();
+    std::expected<void, std::string> flusher_outcome;
+    std::thread flusher = start_flusher(std::move(receiver), channel, flusher_outcome);
+
+    const bool handed = run.run_rounds(sender) && sender.send(run.completed());
+    if (!handed) {
+        // The flusher ended on a failed send and has dropped its end; it is finishing.
+        flusher.join();
+        return std::unexpected(std::string(CLOSED_CHANNEL));
+    }
+    flusher.join();
+    if (!flusher_outcome) return std::unexpected(std::move(flusher_outcome.error()));
+    return run.take_collected();
 }
 
 }  // namespace kelvo::streaming
