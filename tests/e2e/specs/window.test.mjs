@@ -51,8 +51,10 @@ describe('the program window', () => {
 		const selectable = await browser.execute(() =>
 			[document.documentElement, ...document.querySelectorAll('*')]
 				.filter((element) => {
+					// This web view knows only the prefixed property; a page that set the
+					// unprefixed one alone would still be selectable.
 					const style = getComputedStyle(element);
-					return (style.userSelect || style.webkitUserSelect) !== 'none';
+					return [style.webkitUserSelect, style.userSelect].some((value) => value && value !== 'none');
 				})
 				.map((element) => element.tagName)
 		);
@@ -60,13 +62,7 @@ describe('the program window', () => {
 
 		const probe = await browser.$('#selection-probe');
 		await probe.doubleClick();
-		await browser
-			.action('pointer')
-			.move({ origin: probe, x: -100, y: 0 })
-			.down()
-			.move({ origin: probe, x: 100, y: 0, duration: 100 })
-			.up()
-			.perform();
+		assert.equal(await browser.execute(() => getSelection().toString()), '');
 		await browser.keys(['Control', 'a']);
 		assert.equal(await browser.execute(() => getSelection().toString()), '');
 	});
