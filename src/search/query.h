@@ -12,9 +12,9 @@ namespace kelvo::search {
 // One filter row as the page sent it; texts are kept exactly as received.
 struct Filter {
     std::string type;
-    std::optional<std::string> value;
-    std::optional<std::string> value2;
-    std::optional<std::string> unit;
+    std::optional<std::string> value = std::nullopt;
+    std::optional<std::string> value2 = std::nullopt;
+    std::optional<std::string> unit = std::nullopt;
 
     bool operator==(const Filter&) const = default;
 };
