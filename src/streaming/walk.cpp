@@ -189,10 +189,11 @@ class StreamingRun {
     };
 
     StreamingRun(Settings settings, const CompiledFilters& filters, search::ThreadPool& pool,
-                 const std::vector<std::string>& roots)
+                 const FolderStep& step, const std::vector<std::string>& roots)
         : s_(settings),
           filters_(filters),
           pool_(pool),
+          step_(step),
           visited_(roots),
           open_cap_(open_listing_cap()) {
         for (const std::string& root : roots) queue_.push_back(new_task(root));
@@ -232,7 +233,7 @@ class StreamingRun {
         std::vector<FolderScan> scans(batch.size());
         const auto scan_start = Clock::now();
         pool_.for_each_index(batch.size(), [&](std::size_t i) {
-            scans[i] = scan_stream_folder(std::move(batch[i]), filters_, s_.run_id, holds[i]);
+            scans[i] = step_(std::move(batch[i]), filters_, s_.run_id, holds[i]);
         });
         const auto scan_time = Clock::now() - scan_start;
         if (!run_is_active(s_.run_id)) {
@@ -332,6 +333,7 @@ class StreamingRun {
     Settings s_;
     const CompiledFilters& filters_;
     search::ThreadPool& pool_;
+    const FolderStep& step_;
     VisitedSet visited_;
     std::deque<FolderTask> queue_;
     std::size_t open_cap_;
@@ -364,23 +366,32 @@ RunResult run_streaming_search(std::vector<search::Filter> filters, std::vector<
                                std::uint64_t run_id, std::uint64_t limit, std::size_t threads,
                                std::size_t folders_per_round, bool emit_entries,
                                bool collect_results, std::shared_ptr<Channel> channel) {
-    const CompiledFilters compiled = search::compile_filters(filters);
-    auto pool = search::get_thread_pool(threads);
+    return run_streaming_search(
+        StreamingSearch{std::move(filters), std::move(roots), run_id, limit, threads,
+                        folders_per_round, emit_entries, collect_results, std::move(channel)},
+        scan_stream_folder);
+}
+
+RunResult run_streaming_search(StreamingSearch search, const FolderStep& step) {
+    const CompiledFilters compiled = search::compile_filters(search.filters);
+    auto pool = search::get_thread_pool(search.threads);
     if (!pool) return std::unexpected(std::move(pool.error()));
-    const std::vector<std::string> usable = usable_roots(roots, compiled);
+    const std::vector<std::string> usable = usable_roots(search.roots, compiled);
+    Channel& channel = *search.channel;
     if (usable.empty()) {
-        if (auto sent = send_stream_event(*channel, CompletedEvent{}); !sent) {
+        if (auto sent = send_stream_event(channel, CompletedEvent{}); !sent) {
             return std::unexpected(std::move(sent.error()));
         }
         return std::vector<SearchResult>{};
     }
 
     StreamingRun run(
-        {run_id, limit, std::max<std::size_t>(folders_per_round, 1), emit_entries, collect_results},
-        compiled, **pool, usable);
+        {search.run_id, search.limit, std::max<std::size_t>(search.folders_per_round, 1),
+         search.emit_entries, search.collect_results},
+        compiled, **pool, step, usable);
     auto [sender, receiver] = StreamEventQueue::make();
     std::expected<void, std::string> flusher_outcome;
-    std::thread flusher = start_flusher(std::move(receiver), channel, flusher_outcome);
+    std::thread flusher = start_flusher(std::move(receiver), search.channel, flusher_outcome);
 
     const bool handed = run.run_rounds(sender) && sender.send(run.completed());
     if (!handed) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,5 +58,25 @@ std::expected<std::vector<search::SearchResult>, std::string> run_streaming_sear
     std::vector<search::Filter> filters, std::vector<std::string> roots, std::uint64_t run_id,
     std::uint64_t limit, std::size_t threads, std::size_t folders_per_round, bool emit_entries,
     bool collect_results, std::shared_ptr<Channel> channel);
+
+// The step a run performs on each folder of a round; `scan_stream_folder` unless a test wraps
+// it to act in the middle of a round.
+using FolderStep = std::function<FolderScan(FolderTask, const search::CompiledFilters&,
+                                            std::uint64_t, ListingHold)>;
+
+struct StreamingSearch {
+    std::vector<search::Filter> filters;
+    std::vector<std::string> roots;
+    std::uint64_t run_id = 0;
+    std::uint64_t limit = 0;
+    std::size_t threads = 1;
+    std::size_t folders_per_round = 1;
+    bool emit_entries = false;
+    bool collect_results = false;
+    std::shared_ptr<Channel> channel;
+};
+
+std::expected<std::vector<search::SearchResult>, std::string> run_streaming_search(
+    StreamingSearch search, const FolderStep& step);
 
 }  // namespace kelvo::streaming
