@@ -23,7 +23,8 @@ std::string compress(std::string_view bytes) {
 }
 
 // A string literal of arbitrary bytes. Every octal escape is written with all three digits, so
-// unlike a hex escape it never swallows a digit that follows.
+// unlike a hex escape it never swallows a digit that follows; "?" is escaped so that no "??x"
+// reads as a trigraph.
 void append_literal(std::string& out, std::string_view bytes) {
     out += '"';
     std::size_t column = 0;
@@ -33,7 +34,7 @@ void append_literal(std::string& out, std::string_view bytes) {
             out += "\"\n    \"";
             column = 0;
         }
-        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '?') {
             out += static_cast<char>(c);
             ++column;
         } else {

@@ -1,0 +1,5 @@
+#include "shell/run.h"
+
+int main() {
+    kelvo::shell::run(kelvo::EMBEDDED_ASSETS, kelvo::shell::RunMode::product);
+}

@@ -1,0 +1,192 @@
+#include "shell/application.h"
+
+#include <time.h>
+
+#include <cstdio>
+
+#include "bridge_key.h"
+#include "shell/asset_scheme.h"
+#include "shell/navigation_guard.h"
+#include "shell/page_scheme.h"
+
+namespace kelvo::shell {
+
+namespace {
+
+GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
+    constexpr int side = WindowIcon::SIDE;
+    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, side, side, side * 4);
+    g_bytes_unref(bytes);
+    return pixbuf;
+}
+
+// The page's local storage lives in a fixed folder per user, so preferences survive restarts.
+WebKitWebContext* make_web_context(const std::string& identifier) {
+    gchar* data_dir = g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
+    gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr);
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
+    g_free(data_dir);
+    g_free(cache_dir);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    return context;
+}
+
+}  // namespace
+
+std::expected<AppBuilder, std::string> AppBuilder::with_defaults() {
+    auto key = generate_bridge_key();
+    if (!key) return std::unexpected(key.error());
+    return AppBuilder(std::move(*key));
+}
+
+Application::Application(AppBuilder builder, ApplicationContext context)
+    : builder_(std::move(builder)), context_(std::move(context)) {}
+
+std::expected<std::unique_ptr<Application>, std::string> Application::build(
+    AppBuilder builder, ApplicationContext context) {
+    if (!gtk_init_check(nullptr, nullptr)) {
+        return std::unexpected("cannot open the display");
+    }
+    std::unique_ptr<Application> app(new Application(std::move(builder), std::move(context)));
+    if (app->context_.assets.find(page_path_for("/")) == nullptr) {
+        return std::unexpected("the embedded page has no start page");
+    }
+    app->create_window();
+    app->create_web_view();
+    app->load_start_page();
+    return app;
+}
+
+void Application::create_window() {
+    const auto& config = context_.window;
+    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(window_, config.title.c_str());
+    const auto size = config.initial_size();
+    gtk_window_set_default_size(window_, size.width, size.height);
+    GdkGeometry hints{};
+    hints.min_width = config.min_size.width;
+    hints.min_height = config.min_size.height;
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_window_set_decorated(window_, config.decorations);
+    gtk_window_set_resizable(window_, config.resizable);
+    gtk_window_set_focus_on_map(window_, config.focused);
+    GdkPixbuf* icon = icon_pixbuf(context_.icon);
+    gtk_window_set_icon(window_, icon);
+    g_object_unref(icon);
+    if (config.transparent) {
+        gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_window_get_screen(window_))) {
+            gtk_widget_set_visual(GTK_WIDGET(window_), rgba);
+        }
+    }
+    if (config.maximized) gtk_window_maximize(window_);
+    g_signal_connect(window_, "destroy", G_CALLBACK(&Application::on_destroy), this);
+    window_operations_ = std::make_unique<WindowOperations>(window_);
+    if (builder_.automation_) {
+        g_signal_connect(window_, "map-event", G_CALLBACK(&Application::on_window_mapped), nullptr);
+    }
+}
+
+void Application::create_web_view() {
+    WebKitWebContext* web_context = make_web_context(context_.identity.identifier);
+    register_page_scheme(web_context, context_.assets);
+    if (context_.asset_protocol.enabled) register_asset_scheme(web_context);
+    if (builder_.automation_) {
+        webkit_web_context_set_automation_allowed(web_context, TRUE);
+        g_signal_connect(web_context, "automation-started",
+                         G_CALLBACK(&Application::on_automation_started), this);
+    }
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, builder_.automation_);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, builder_.automation_);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    view_ = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content,
+        "settings", settings, "is-controlled-by-automation", builder_.automation_, nullptr));
+    g_object_unref(settings);
+    g_object_unref(web_context);
+
+    if (context_.window.transparent) {
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view_, &clear);
+    }
+    queue_ = std::make_shared<PageQueue>(view_);
+    bridge_ =
+        std::make_unique<Bridge>(builder_.bridge_key_, context_.grants, queue_, *window_operations_,
+                                 window_, builder_.dialog_plugin_, builder_.command_handler_);
+    bridge_->attach(content, view_);
+    g_object_unref(content);
+    guard_navigation(view_);
+    window_operations_->watch_pointer(GTK_WIDGET(view_));
+    g_signal_connect(view_, "load-changed", G_CALLBACK(&Application::on_load_changed), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&Application::on_web_process_gone),
+                     this);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_widget_show(GTK_WIDGET(view_));
+    // Realized but not shown: the page shows the window once it has rendered.
+    gtk_widget_realize(GTK_WIDGET(window_));
+}
+
+void Application::load_start_page() {
+    const std::string uri = std::string(PAGE_ORIGIN) + "/";
+    webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+int Application::run_event_loop() {
+    gtk_main();
+    return 0;
+}
+
+void Application::on_destroy(GtkWidget*, gpointer self) {
+    static_cast<Application*>(self)->queue_->close();
+    gtk_main_quit();
+}
+
+void Application::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<Application*>(self)->queue_->start_new_page();
+}
+
+void Application::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                      gpointer self) {
+    static_cast<Application*>(self)->queue_->start_new_page();
+}
+
+void Application::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                        gpointer self) {
+    auto* app = static_cast<Application*>(self);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, app->context_.identity.package_name.c_str());
+    webkit_application_info_set_version(info,
+                                        static_cast<guint64>(app->context_.package.version.major),
+                                        static_cast<guint64>(app->context_.package.version.minor),
+                                        static_cast<guint64>(app->context_.package.version.patch));
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&Application::on_automation_view),
+                     self);
+}
+
+WebKitWebView* Application::on_automation_view(WebKitAutomationSession*, gpointer self) {
+    return static_cast<Application*>(self)->view_;
+}
+
+// The test executable reports when the window appears, for the start-up measurement.
+gboolean Application::on_window_mapped(GtkWidget*, GdkEvent*, gpointer) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(stderr, "kelvo-search: window shown at %lld.%09ld\n",
+                 static_cast<long long>(now.tv_sec), now.tv_nsec);
+    std::fflush(stderr);
+    return FALSE;
+}
+
+}  // namespace kelvo::shell

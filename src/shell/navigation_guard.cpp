@@ -1,0 +1,73 @@
+#include "shell/navigation_guard.h"
+
+#include <string_view>
+
+#include "shell/asset_scheme.h"
+#include "shell/bridge.h"
+
+namespace kelvo::shell {
+
+namespace {
+
+bool starts_with_origin(std::string_view uri, std::string_view origin) {
+    return uri.starts_with(origin) && (uri.size() == origin.size() || uri[origin.size()] == '/');
+}
+
+bool is_own_page(std::string_view uri) {
+    return starts_with_origin(uri, PAGE_ORIGIN);
+}
+
+bool may_load_in_frame(std::string_view uri) {
+    return is_own_page(uri) || starts_with_origin(uri, "asset://localhost") ||
+           uri == "about:blank" || uri == "about:srcdoc" || uri.starts_with("blob:") ||
+           uri.starts_with("data:");
+}
+
+std::string_view request_uri(WebKitURIRequest* request) {
+    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    return uri != nullptr ? std::string_view(uri) : std::string_view();
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+    switch (type) {
+        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+            auto* action = webkit_navigation_policy_decision_get_navigation_action(
+                WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            if (!may_load_in_frame(request_uri(webkit_navigation_action_get_request(action)))) {
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+            auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            // Only the program's own page may replace the page itself.
+            if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+                !is_own_page(request_uri(webkit_response_policy_decision_get_request(response)))) {
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
+    return TRUE;
+}
+
+}  // namespace
+
+void guard_navigation(WebKitWebView* view) {
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+}
+
+}  // namespace kelvo::shell

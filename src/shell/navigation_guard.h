@@ -1,0 +1,12 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace kelvo::shell {
+
+// Keeps the window on the program's own pages: no navigation elsewhere (a dropped file does
+// not replace the page), no new windows, no browser context menu. Frames inside the page may
+// show local files (a PDF preview).
+void guard_navigation(WebKitWebView* view);
+
+}  // namespace kelvo::shell

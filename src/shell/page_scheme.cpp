@@ -1,0 +1,36 @@
+#include "shell/page_scheme.h"
+
+#include "content_type.h"
+#include "shell/scheme_response.h"
+
+namespace kelvo::shell {
+
+namespace {
+
+void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
+    const auto& assets = *static_cast<const EmbeddedAssets*>(data);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    const auto* asset = assets.find(page_path_for(path != nullptr ? path : ""));
+    if (asset == nullptr) {
+        finish_request(request, 404, "text/plain; charset=utf-8", std::string("Not found"), {});
+        return;
+    }
+    auto bytes = assets.load(*asset);
+    if (!bytes) {
+        finish_request(request, 500, "text/plain; charset=utf-8", std::move(bytes.error()), {});
+        return;
+    }
+    finish_request(request, 200, content_type_for_path(asset->path), std::move(*bytes), {});
+}
+
+}  // namespace
+
+void register_page_scheme(WebKitWebContext* context, const EmbeddedAssets& assets) {
+    webkit_web_context_register_uri_scheme(context, PAGE_SCHEME, serve_page_file,
+                                           const_cast<EmbeddedAssets*>(&assets), nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, PAGE_SCHEME);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, PAGE_SCHEME);
+}
+
+}  // namespace kelvo::shell
