@@ -86,9 +86,9 @@ std::expected<std::optional<std::uint64_t>, std::string> ArgReader::optional_uns
     if (number == nullptr || number->is_null()) return std::nullopt;
     if (number->is_number_unsigned()) return number->get<std::uint64_t>();
     if (number->is_number_integer()) {
-        // "-0" reads as a signed zero, which is still a valid unsigned value.
+        // Values built in code, and "-0", are stored signed but may still be in range.
         const auto signed_value = number->get<std::int64_t>();
-        if (signed_value == 0) return std::uint64_t{0};
+        if (signed_value >= 0) return static_cast<std::uint64_t>(signed_value);
         return std::unexpected(
             error(key, fmt::format("invalid value: {}, expected {}",
                                    search::describe_json_value(*number), EXPECTED_UNSIGNED)));

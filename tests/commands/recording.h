@@ -51,12 +51,18 @@ class RecordingResponder final : public Responder {
 
   private:
     void store(Answer answer) {
+        if (on_answer) on_answer();
         const std::lock_guard lock(mutex_);
         if (answer_) ADD_FAILURE() << "answered twice: " << answer;
         answer_ = std::move(answer);
         answered_.notify_all();
     }
 
+  public:
+    // Runs on the answering thread just before the answer is stored.
+    std::function<void()> on_answer;
+
+  private:
     mutable std::mutex mutex_;
     std::condition_variable answered_;
     std::optional<Answer> answer_;
@@ -105,8 +111,10 @@ struct CallOutcome {
 };
 
 inline CallOutcome start_call(std::string command, std::variant<nlohmann::json, BytesPayload> args,
-                              std::shared_ptr<streaming::Channel> channel = nullptr) {
+                              std::shared_ptr<streaming::Channel> channel = nullptr,
+                              std::function<void()> on_answer = nullptr) {
     auto responder = std::make_shared<RecordingResponder>();
+    responder->on_answer = std::move(on_answer);
     InvokeCall call{std::move(command), std::move(args), responder,
                     resolver_for(channel ? channel : std::make_shared<RecordingChannel>())};
     const bool handled = invoke_handler(std::move(call));
