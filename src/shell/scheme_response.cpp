@@ -14,6 +14,8 @@ void finish_request(WebKitURISchemeRequest* request, int status, std::string_vie
     for (const auto& [name, value] : headers) {
         soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
     }
+    // The headers replace the whole set, the content type included.
+    soup_message_headers_replace(soup_headers, "Content-Type", type.c_str());
     soup_message_headers_set_content_length(soup_headers, length);
     webkit_uri_scheme_response_set_http_headers(response, soup_headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
