@@ -1,0 +1,358 @@
+#include "streaming/walk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "message_log.h"
+#include "streaming/run_ids.h"
+#include "streaming/slow_round.h"
+#include "support/temp_tree.h"
+
+namespace kelvo::streaming {
+namespace {
+
+using nlohmann::json;
+using search::Filter;
+using test_support::MessageLog;
+
+// What the page saw of one run.
+struct Seen {
+    std::vector<std::string> started, finished, entries;
+    std::size_t progress_messages = 0;
+    json completed;  // null when no "completed" came
+};
+
+Seen seen(const MessageLog& channel) {
+    Seen s;
+    for (const json& m : channel.parsed()) {
+        EXPECT_TRUE(s.completed.is_null()) << "a message after \"completed\"";
+        const json& d = m["data"];
+        if (m["event"] == "completed") {
+            s.completed = d;
+            continue;
+        }
+        ++s.progress_messages;
+        for (const auto& p : d["startedFolders"]) s.started.push_back(p);
+        for (const auto& p : d["finishedFolders"]) s.finished.push_back(p);
+        for (const auto& e : d["entries"]) s.entries.push_back(e["path"]);
+    }
+    return s;
+}
+
+json completed(std::uint64_t scanned, std::uint64_t total, bool truncated) {
+    return {{"scannedFolders", scanned}, {"totalResults", total}, {"truncated", truncated}};
+}
+
+struct RunSpec {
+    std::vector<Filter> filters;
+    std::vector<std::string> roots;
+    std::uint64_t limit = 10000;
+    std::size_t threads = 4;
+    std::size_t folders_per_round = 8;
+    bool emit_entries = true;
+    bool collect_results = false;
+    std::uint64_t run_id = 77;
+    FolderStep step = scan_stream_folder;
+
+    RunSpec& with_limit(std::uint64_t n) {
+        limit = n;
+        return *this;
+    }
+    RunSpec& with_threads(std::size_t n) {
+        threads = n;
+        return *this;
+    }
+    RunSpec& with_run_id(std::uint64_t id) {
+        run_id = id;
+        return *this;
+    }
+    RunSpec& collecting() {
+        emit_entries = false;
+        collect_results = true;
+        return *this;
+    }
+};
+
+RunSpec spec(std::vector<std::string> roots, std::vector<Filter> filters = {}) {
+    RunSpec r;
+    r.roots = std::move(roots);
+    r.filters = std::move(filters);
+    return r;
+}
+
+struct Outcome {
+    std::expected<std::vector<search::SearchResult>, std::string> answer;
+    Seen page;
+};
+
+Outcome run(RunSpec r, std::shared_ptr<MessageLog> channel = std::make_shared<MessageLog>()) {
+    start_run(r.run_id);
+    auto answer = run_streaming_search(
+        StreamingSearch{r.filters, r.roots, r.run_id, r.limit, r.threads, r.folders_per_round,
+                        r.emit_entries, r.collect_results, channel},
+        r.step);
+    finish_run(r.run_id);
+    return {std::move(answer), seen(*channel)};
+}
+
+std::vector<std::size_t> step_sizes(const std::string& folder, std::vector<bool>& finished) {
+    std::vector<std::size_t> sizes;
+    search::CompiledFilters none;
+    start_run(5);
+    FolderTask task;
+    task.path = folder;
+    for (;;) {
+        FolderScan scan = scan_stream_folder(std::move(task), none, 5);
+        sizes.push_back(scan.entries.size());
+        finished.push_back(scan.finished);
+        if (scan.finished) break;
+        task = std::move(scan.task);
+    }
+    finish_run(5);
+    return sizes;
+}
+
+TEST(ScanStreamFolder, ReadsAtMost64EntriesPerStep) {
+    struct Case {
+        std::size_t files;
+        std::vector<std::size_t> steps;
+    };
+    for (const Case& c : std::vector<Case>{{64, {64, 0}}, {200, {64, 64, 64, 8}}, {0, {0}}}) {
+        test::TempTree tree;
+        for (std::size_t i = 0; i < c.files; ++i) tree.file("f" + std::to_string(i));
+        std::vector<bool> finished;
+        EXPECT_EQ(step_sizes(tree.root(), finished), c.steps) << c.files;
+        EXPECT_EQ(std::ranges::count(finished, true), 1) << "only the last step finishes";
+    }
+}
+
+TEST(ScanStreamFolder, LinksAreNeitherReportedNorQueuedButUseTheBudget) {
+    test::TempTree tree;
+    for (int i = 0; i < 62; ++i) tree.file("f" + std::to_string(i));
+    tree.dir("sub");
+    tree.symlink(tree.path("sub"), "link");
+    std::vector<bool> finished;
+    EXPECT_EQ(step_sizes(tree.root(), finished), (std::vector<std::size_t>{63, 0}));
+
+    FolderTask task;
+    task.path = tree.root() + "/";  // a trailing separator is not doubled
+    search::CompiledFilters none;
+    start_run(5);
+    const FolderScan scan = scan_stream_folder(std::move(task), none, 5);
+    EXPECT_EQ(scan.subfolders, (std::vector<std::string>{tree.root() + "/sub"}));
+    EXPECT_TRUE(std::ranges::any_of(
+        scan.entries, [&](const auto& e) { return e.path == tree.root() + "/sub" && e.is_dir; }));
+}
+
+TEST(ScanStreamFolder, StopsBeforeTheNextEntryOnceTheRunIsInactive) {
+    test::TempTree tree;
+    tree.file("a");
+    start_run(9);
+    CANCEL_RUN_ID = 9;
+    FolderTask task;
+    task.path = tree.root();
+    search::CompiledFilters none;
+    FolderScan scan = scan_stream_folder(std::move(task), none, 9);
+    EXPECT_FALSE(scan.finished);
+    EXPECT_TRUE(scan.entries.empty());
+    ASSERT_TRUE(scan.task.reader && scan.task.reader->is_open());
+    finish_run(9);
+}
+
+TEST(ScanStreamFolder, FolderThatCannotBeOpenedIsFinished) {
+    FolderTask task;
+    task.path = "/nonexistent/kelvo";
+    search::CompiledFilters none;
+    start_run(5);
+    const FolderScan scan = scan_stream_folder(std::move(task), none, 5);
+    EXPECT_TRUE(scan.finished);
+    EXPECT_TRUE(scan.entries.empty() && scan.subfolders.empty());
+}
+
+TEST(ScanStreamFolder, ReadingIntoMemoryClosesTheListingAndKeepsTheRest) {
+    test::TempTree tree;
+    for (int i = 0; i < 100; ++i) tree.file("f" + std::to_string(i));
+    FolderTask task;
+    task.path = tree.root();
+    search::CompiledFilters none;
+    start_run(5);
+    FolderScan first = scan_stream_folder(std::move(task), none, 5, ListingHold::read_into_memory);
+    ASSERT_FALSE(first.finished);
+    EXPECT_FALSE(first.task.reader->is_open());
+    const FolderScan second = scan_stream_folder(std::move(first.task), none, 5);
+    EXPECT_TRUE(second.finished);
+    EXPECT_EQ(first.entries.size() + second.entries.size(), 100u);
+}
+
+// A tree with big and small folders, and everything it holds.
+struct Fixture {
+    test::TempTree tree;
+    std::set<std::string> all_entries, all_folders;
+
+    Fixture() {
+        all_folders.insert(tree.root());
+        for (int d = 0; d < 6; ++d) {
+            const std::string dir = "d" + std::to_string(d);
+            add_dir(dir);
+            for (int f = 0; f < (d == 2 ? 150 : 5); ++f) add_file(dir + "/f" + std::to_string(f));
+            add_dir(dir + "/inner");
+            add_file(dir + "/inner/deep.txt");
+        }
+        add_file("top.txt");
+    }
+    void add_dir(const std::string& rel) {
+        all_entries.insert(tree.dir(rel));
+        all_folders.insert(tree.path(rel));
+    }
+    void add_file(const std::string& rel) { all_entries.insert(tree.file(rel)); }
+};
+
+TEST(StreamingSearch, ReportsEveryEntryAndFolderOnceWhateverTheThreadCount) {
+    Fixture fx;
+    for (std::size_t threads : {2u, 5u, 16u}) {
+        const Outcome out = run(spec({fx.tree.root()}).with_threads(threads));
+        ASSERT_TRUE(out.answer) << out.answer.error();
+        EXPECT_TRUE(out.answer->empty());
+        const std::set<std::string> entries(out.page.entries.begin(), out.page.entries.end());
+        EXPECT_EQ(entries, fx.all_entries);
+        EXPECT_EQ(out.page.entries.size(), fx.all_entries.size());
+        std::multiset<std::string> finished(out.page.finished.begin(), out.page.finished.end());
+        std::multiset<std::string> started(out.page.started.begin(), out.page.started.end());
+        const std::multiset<std::string> folders(fx.all_folders.begin(), fx.all_folders.end());
+        EXPECT_EQ(finished, folders);
+        EXPECT_EQ(started, folders);
+        EXPECT_EQ(out.page.completed,
+                  completed(fx.all_folders.size(), fx.all_entries.size(), false));
+    }
+}
+
+TEST(StreamingSearch, CollectsInsteadOfSendingInBatchMode) {
+    Fixture fx;
+    const Outcome out = run(spec({fx.tree.root()}, {Filter{"extension", "txt", {}, {}},
+                                                    Filter{"file_only", {}, {}, {}}})
+                                .collecting());
+    ASSERT_TRUE(out.answer);
+    EXPECT_TRUE(out.page.entries.empty());
+    EXPECT_EQ(out.answer->size(), 7u);  // top.txt and six deep.txt
+    EXPECT_EQ(out.page.completed["totalResults"], 7);
+}
+
+TEST(StreamingSearch, QueuesEachFolderTextOnce) {
+    test::TempTree tree;
+    tree.file("sub/x.txt");
+    const std::string sub = tree.path("sub");
+    // The child root is already known when its parent lists it; a repeated or padded root
+    // is searched once; the same folder spelled differently is searched again.
+    const Outcome out = run(spec({tree.root(), sub, " " + tree.root() + "\t", sub + "/"},
+                                 {Filter{"name_contains", "x", {}, {}}}));
+    ASSERT_TRUE(out.answer);
+    EXPECT_EQ(out.page.entries, (std::vector<std::string>{sub + "/x.txt", sub + "/x.txt"}));
+    EXPECT_EQ(std::ranges::count(out.page.started, sub), 1);
+    EXPECT_EQ(out.page.completed, completed(3, 2, false));
+}
+
+TEST(StreamingSearch, WithoutUsableRootSendsOnlyCompleted) {
+    test::TempTree tree;
+    const std::string file = tree.file("plain.txt");
+    const std::string excluded = tree.dir("skip");
+    const Outcome out = run(spec({"/nonexistent/kelvo", file, excluded, "  "},
+                                 {Filter{"exclude_path_prefix", excluded, {}, {}}}));
+    ASSERT_TRUE(out.answer);
+    EXPECT_TRUE(out.answer->empty());
+    EXPECT_EQ(out.page.progress_messages, 0u);
+    EXPECT_EQ(out.page.completed, completed(0, 0, false));
+}
+
+TEST(StreamingSearch, RunZeroStopsAtOnce) {
+    Fixture fx;
+    const Outcome out = run(spec({fx.tree.root()}).with_run_id(0));
+    ASSERT_TRUE(out.answer);
+    EXPECT_EQ(out.page.progress_messages, 0u);
+    EXPECT_EQ(out.page.completed, completed(0, 0, false));
+}
+
+TEST(StreamingSearch, LimitTruncatesOnlyWhenFoldersRemain) {
+    test::TempTree tree;
+    for (int i = 0; i < 3; ++i) tree.file("a/" + std::to_string(i) + ".txt");
+    for (int i = 0; i < 4; ++i) tree.file("b/" + std::to_string(i) + ".txt");
+    tree.dir("a/more");
+    const std::vector<Filter> txt{Filter{"extension", "txt", {}, {}},
+                                  Filter{"file_only", {}, {}, {}}};
+
+    const Outcome cut = run(spec({tree.root()}, txt).with_limit(5));
+    ASSERT_TRUE(cut.answer);
+    EXPECT_EQ(cut.page.entries.size(), 5u);
+    EXPECT_EQ(cut.page.completed["totalResults"], 5);
+    EXPECT_EQ(cut.page.completed["truncated"], true);  // a/more is still queued
+    EXPECT_EQ(cut.page.completed["scannedFolders"], 3);
+
+    const Outcome exact = run(spec({tree.path("b")}, txt).with_limit(4));
+    ASSERT_TRUE(exact.answer);
+    EXPECT_EQ(exact.page.completed, completed(1, 4, false));
+
+    const Outcome none = run(spec({tree.root()}, txt).with_limit(0));
+    EXPECT_EQ(none.page.completed, completed(0, 0, true));
+}
+
+TEST(StreamingSearch, StopDuringARoundDropsThatRound) {
+    test::TempTree tree;
+    tree.file("one.txt");
+    tree.file("sub/two.txt");
+    const std::string sub = tree.path("sub");
+    RunSpec r = spec({tree.root()});
+    r.step = [&](FolderTask task, const search::CompiledFilters& f, std::uint64_t id,
+                 ListingHold hold) {
+        FolderScan scan = scan_stream_folder(std::move(task), f, id, hold);
+        if (scan.task.path == sub) CANCEL_RUN_ID = id;  // after this folder's step
+        return scan;
+    };
+    const Outcome out = run(r);
+    ASSERT_TRUE(out.answer);
+    EXPECT_EQ(out.page.started, (std::vector<std::string>{tree.root()}));
+    EXPECT_EQ(std::set<std::string>(out.page.entries.begin(), out.page.entries.end()),
+              (std::set<std::string>{tree.path("one.txt"), sub}));
+    EXPECT_EQ(out.page.completed, completed(1, 2, false));
+}
+
+TEST(StreamingSearch, FailingPageChannelEndsTheRunWithAnError) {
+    Fixture fx;
+    const Outcome out = run(spec({fx.tree.root()}), std::make_shared<MessageLog>(0));
+    ASSERT_FALSE(out.answer);
+    EXPECT_TRUE(out.answer.error() == "sending on a closed channel" ||
+                out.answer.error() == "channel closed")
+        << out.answer.error();
+    EXPECT_TRUE(out.page.completed.is_null());
+
+    const Outcome no_root = run(spec({}), std::make_shared<MessageLog>(0));
+    ASSERT_FALSE(no_root.answer);
+    EXPECT_EQ(no_root.answer.error(), "channel closed");
+}
+
+TEST(StreamingSearch, RootThatIsALinkIsSearchedUnderItsOwnPath) {
+    test::TempTree tree;
+    tree.file("real/a.txt");
+    const std::string link = tree.symlink(tree.path("real"), "link");
+    const Outcome out = run(spec({link}));
+    ASSERT_TRUE(out.answer);
+    EXPECT_EQ(out.page.entries, (std::vector<std::string>{link + "/a.txt"}));
+}
+
+TEST(SlowRound, LineAndThreshold) {
+    using namespace std::chrono_literals;
+    EXPECT_FALSE(is_slow_round(1499ms));
+    EXPECT_TRUE(is_slow_round(1500ms));
+    const std::vector<std::string> five{"/a", "/b", "/c", "/d", "/e"};
+    EXPECT_EQ(slow_round_line({3, 1500999999ns, five, 12, 40, 7}),
+              "[search-stream] slow round run_id=3 elapsed_ms=1500 round_folders=5 "
+              "queue_after=12 scanned_folders=40 total_results=7 sample=/a | /b | /c\n");
+    EXPECT_EQ(slow_round_line({3, 2s, {}, 0, 0, 0}),
+              "[search-stream] slow round run_id=3 elapsed_ms=2000 round_folders=0 "
+              "queue_after=0 scanned_folders=0 total_results=0 sample=<none>\n");
+}
+
+}  // namespace
+}  // namespace kelvo::streaming
