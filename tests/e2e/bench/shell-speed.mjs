@@ -3,9 +3,8 @@
 // - round trip: a trivial command (`cancel_search` with runId 0) called from the page.
 // Run through scripts/bench-shell.sh, which builds the program and provides the display.
 import { spawn } from 'node:child_process';
-import { setTimeout as sleep } from 'node:timers/promises';
-import { closeProgram, startDriver } from '../lib/driver.mjs';
-import { watchWindowVisibility, windowExists } from '../lib/x-window.mjs';
+import { closeProgram, startDriver, WINDOW_TITLE } from '../lib/driver.mjs';
+import { waitUntilNoWindow, watchWindowVisibility } from '../lib/x-window.mjs';
 
 const STARTS = 6;
 const ROUND_TRIPS = 2000;
@@ -17,7 +16,7 @@ const median = (values) => {
 const fixed = (ms) => ms.toFixed(3);
 
 async function timeOneStart(program) {
-	const watch = watchWindowVisibility('Kelvo Search');
+	const watch = watchWindowVisibility(WINDOW_TITLE);
 	const startedAt = Date.now();
 	const child = spawn(program, [], { stdio: 'ignore' });
 	try {
@@ -27,7 +26,7 @@ async function timeOneStart(program) {
 		const exited = new Promise((resolve) => child.once('exit', resolve));
 		child.kill('SIGTERM');
 		await exited;
-		while (await windowExists('Kelvo Search')) await sleep(20);
+		await waitUntilNoWindow(WINDOW_TITLE);
 	}
 }
 

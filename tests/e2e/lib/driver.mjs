@@ -3,6 +3,9 @@ import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { remote } from 'webdriverio';
+import { waitUntilNoWindow } from './x-window.mjs';
+
+export const WINDOW_TITLE = 'Kelvo Search';
 
 const DRIVER_START_TIMEOUT_MS = 15_000;
 
@@ -60,7 +63,7 @@ async function openProgram(port) {
 	const browser = await remote({
 		hostname: '127.0.0.1',
 		port,
-		logLevel: 'warn',
+		logLevel: 'silent',
 		connectionRetryCount: 0,
 		capabilities: {
 			'webkitgtk:browserOptions': { binary: programPath(), args: [] },
@@ -83,11 +86,15 @@ export async function waitForShell(browser) {
 	);
 }
 
-/** Ends a session; the program may already have closed its window and ended. */
+/**
+ * Ends a session and waits until the program's window has left the display, so the next
+ * program's window is the only one with its title. The program may already have closed.
+ */
 export async function closeProgram(browser) {
 	try {
 		await browser.deleteSession();
 	} catch {
 		// the program is gone already
 	}
+	await waitUntilNoWindow(WINDOW_TITLE);
 }

@@ -1,15 +1,16 @@
 // Calls made from inside the program's page, through its bridge, as the page's own code does.
 
 /**
- * Calls a command from the page. Settles as { ok: true, value } or { ok: false, error, type },
- * so a rejection's exact text and type reach the test.
+ * Calls a command from the page. Settles as { ok: true, value } or { ok: false, reason, type },
+ * so a rejection's exact text and type reach the test. (A result with an `error` key would be
+ * taken for a WebDriver error by the client.)
  */
 export function invokeFromPage(browser, cmd, args = {}) {
 	return browser.executeAsync(
 		(cmd, args, done) => {
 			window.__KELVO_BRIDGE__.invoke(cmd, args).then(
 				(value) => done({ ok: true, value }),
-				(error) => done({ ok: false, error: String(error), type: typeof error })
+				(error) => done({ ok: false, reason: String(error), type: typeof error })
 			);
 		},
 		cmd,
@@ -30,7 +31,7 @@ export function fetchFromPage(browser, url, headers = {}) {
 						body: await response.text()
 					})
 				)
-				.catch((error) => done({ error: String(error) }));
+				.catch((error) => done({ failure: String(error) }));
 		},
 		url,
 		headers

@@ -1,5 +1,6 @@
 // Watches the X display for the program's window, to tell when it became visible.
 import { execFile } from 'node:child_process';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 
 const run = promisify(execFile);
@@ -41,5 +42,13 @@ export async function windowExists(title) {
 		return true;
 	} catch {
 		return false;
+	}
+}
+
+export async function waitUntilNoWindow(title, timeoutMs = 15_000) {
+	const deadline = Date.now() + timeoutMs;
+	while (await windowExists(title)) {
+		if (Date.now() > deadline) throw new Error(`the window "${title}" did not go away`);
+		await sleep(50);
 	}
 }

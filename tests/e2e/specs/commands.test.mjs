@@ -33,7 +33,12 @@ function streamFromPage(browser, root) {
 		};
 		bridge
 			.invoke('search_streaming', {
-				query: { filters: [{ id: 1, type: 'extension', value: 'txt', value2: '', unit: '' }] },
+				query: {
+					filters: [
+						{ id: 1, type: 'extension', value: 'txt', value2: '', unit: '' },
+						{ id: 2, type: 'file_only', value: '', value2: '', unit: '' }
+					]
+				},
 				roots: [root],
 				limit: 10000,
 				runId: 1,
@@ -41,7 +46,7 @@ function streamFromPage(browser, root) {
 			})
 			.then(
 				(value) => finish({ ok: true, value }),
-				(error) => finish({ ok: false, error: String(error) })
+				(error) => finish({ ok: false, reason: String(error) })
 			);
 	}, root);
 }
@@ -65,7 +70,7 @@ describe('commands called from the page', () => {
 
 	test('list_search_roots answers the mounted file systems, "/" first', async () => {
 		const answer = await invokeFromPage(browser, 'list_search_roots');
-		assert.equal(answer.ok, true, answer.error);
+		assert.equal(answer.ok, true, answer.reason);
 		assert.ok(Array.isArray(answer.value));
 		assert.equal(answer.value[0], '/');
 		assert.ok(answer.value.every((root) => typeof root === 'string' && root.startsWith('/')));
@@ -74,7 +79,7 @@ describe('commands called from the page', () => {
 	test('an unknown command is rejected with its plain text', async () => {
 		assert.deepEqual(await invokeFromPage(browser, 'no_such_command', { a: 1 }), {
 			ok: false,
-			error: 'Command no_such_command not found',
+			reason: 'Command no_such_command not found',
 			type: 'string'
 		});
 	});
@@ -87,7 +92,7 @@ describe('commands called from the page', () => {
 
 	test('a streaming search delivers its messages in order, "completed" last and before the answer', async () => {
 		const outcome = await streamFromPage(browser, tree);
-		assert.equal(outcome.ok, true, outcome.error);
+		assert.equal(outcome.ok, true, outcome.reason);
 		assert.equal(outcome.value, null);
 
 		const { messages } = outcome;

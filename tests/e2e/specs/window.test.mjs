@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { closeProgram, startDriver } from '../lib/driver.mjs';
+import { closeProgram, startDriver, WINDOW_TITLE } from '../lib/driver.mjs';
 import { invokeFromPage } from '../lib/page.mjs';
-import { watchWindowVisibility } from '../lib/x-window.mjs';
+import { waitUntilNoWindow, watchWindowVisibility } from '../lib/x-window.mjs';
 
 describe('the program window', () => {
 	let driver;
@@ -11,7 +11,8 @@ describe('the program window', () => {
 
 	before(async () => {
 		driver = await startDriver();
-		const watch = watchWindowVisibility('Kelvo Search');
+		await waitUntilNoWindow(WINDOW_TITLE);
+		const watch = watchWindowVisibility(WINDOW_TITLE);
 		try {
 			browser = await driver.open();
 			visibleAt = await watch.visibleAt;
@@ -45,6 +46,7 @@ describe('the program window', () => {
 			const probe = document.createElement('p');
 			probe.id = 'selection-probe';
 			probe.textContent = 'Selectable words would be highlighted here';
+			probe.style.cssText = 'position: fixed; top: 40%; left: 40%';
 			document.querySelector('main').append(probe);
 			getSelection().removeAllRanges();
 		});
