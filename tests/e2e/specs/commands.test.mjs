@@ -85,9 +85,11 @@ describe('commands called from the page', () => {
 	});
 
 	test('an operation the page was not granted is refused', async () => {
-		const answer = await invokeFromPage(browser, 'plugin:window|hide');
-		assert.equal(answer.ok, false);
-		assert.equal(answer.type, 'string');
+		assert.deepEqual(await invokeFromPage(browser, 'plugin:window|hide'), {
+			ok: false,
+			reason: 'plugin:window|hide not allowed',
+			type: 'string'
+		});
 	});
 
 	test('a streaming search delivers its messages in order, "completed" last and before the answer', async () => {
