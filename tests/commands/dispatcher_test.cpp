@@ -34,6 +34,11 @@ std::string bytes_payload(std::string_view key, std::string_view command) {
                           std::string(key) + " but the IPC call used a bytes payload");
 }
 
+void PrintTo(const ArgErrorCase& c, std::ostream* out) {
+    *out << c.command << " "
+         << (std::holds_alternative<json>(c.args) ? std::get<json>(c.args).dump() : "<bytes>");
+}
+
 class ArgumentErrors : public ::testing::TestWithParam<ArgErrorCase> {};
 
 TEST_P(ArgumentErrors, RejectTheCallWithTheFirstUnreadableKey) {

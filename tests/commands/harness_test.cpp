@@ -1,6 +1,6 @@
 // Runs the kelvo-invoke harness as a separate program, the way a developer or a script does.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
