@@ -92,6 +92,23 @@ describe('commands called from the page', () => {
 		});
 	});
 
+	test('a message that does not carry the bridge key gets no answer from a command', async () => {
+		// Posted straight to the shell's message handler, as a script without the key could.
+		const replies = await browser.executeAsync((done) => {
+			const post = (message) =>
+				window.webkit.messageHandlers.kelvo.postMessage(JSON.stringify(message)).then(
+					(reply) => String(reply),
+					(error) => `rejected: ${error}`
+				);
+			Promise.all([
+				post({ cmd: 'list_search_roots', args: {} }),
+				post({ key: 'AAAAAAAAAAAAAAAAAAAA', cmd: 'list_search_roots', args: {} })
+			]).then(done);
+		});
+		for (const reply of replies) assert.doesNotMatch(reply, /^1\[/, 'the command answered');
+		assert.doesNotMatch(replies.join(), /"\/"/);
+	});
+
 	test('a streaming search delivers its messages in order, "completed" last and before the answer', async () => {
 		const outcome = await streamFromPage(browser, tree);
 		assert.equal(outcome.ok, true, outcome.reason);
