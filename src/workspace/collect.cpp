@@ -63,6 +63,7 @@ class Collector {
     static constexpr std::string_view DIRECTORY_FAILURE = "Failed to read workspace directory ";
     static constexpr std::string_view ENTRY_FAILURE = "Failed to read workspace entry in ";
     static constexpr std::string_view METADATA_FAILURE = "Failed to read metadata for ";
+    static constexpr std::size_t SHALLOW_DEPTH = 32;
 
     std::string full_path(std::string_view relative) const {
         return relative.empty() ? root_.path : platform::join_path(root_.path, relative);
@@ -75,13 +76,17 @@ class Collector {
             return std::unexpected(failure(DIRECTORY_FAILURE, full_path(relative), errno));
         descent_.emplace_back(st.st_dev, st.st_ino);
 
-        // Read the listing whole so that each level of a deep tree holds one descriptor only.
         UniqueFd listing(::dup(dir.get()));
         if (!listing)
             return std::unexpected(failure(DIRECTORY_FAILURE, full_path(relative), errno));
         auto reader = platform::DirReader::adopt(std::move(listing), full_path(relative));
-        if (auto read = reader.detach(); !read)
-            return std::unexpected(failure(ENTRY_FAILURE, full_path(relative), read.error()));
+        // Deep down, read the listing whole and let its descriptor go, so that a very deep
+        // tree holds one descriptor per level instead of two. Above that, reading as we go
+        // is cheaper.
+        if (descent_.size() > SHALLOW_DEPTH) {
+            if (auto read = reader.detach(); !read)
+                return std::unexpected(failure(ENTRY_FAILURE, full_path(relative), read.error()));
+        }
 
         for (;;) {
             auto next = reader.next();

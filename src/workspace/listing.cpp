@@ -22,6 +22,12 @@ bool compare_workspace_entries(const WorkspaceEntry& a, const WorkspaceEntry& b)
 }
 
 void write_workspace_entries(std::span<const WorkspaceEntry> entries, std::string& out) {
+    // Keys and punctuation take about 70 bytes an entry; growing a multi-megabyte answer by
+    // doubling would copy it over and over.
+    std::size_t estimate = 2;
+    for (const WorkspaceEntry& e : entries)
+        estimate += 80 + e.name.size() + e.relative_path.size() + e.modified.size();
+    out.reserve(out.size() + estimate);
     out.push_back('[');
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const WorkspaceEntry& e = entries[i];

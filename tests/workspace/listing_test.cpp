@@ -109,6 +109,21 @@ TEST(ListWorkspaceEntries, NeverLoopsAndNeverEntersFoldersOutside) {
               (std::vector<std::string>{"a", "a/b", "a/b/to-root", "a/b/up", "out", "a/b/f.txt"}));
 }
 
+TEST(ListWorkspaceEntries, DeepTreesAreListedWhole) {
+    test::TempTree ws;
+    std::string path;
+    std::vector<std::string> expected;
+    for (int depth = 0; depth < 40; ++depth) {
+        path += (depth ? "/d" : "d") + std::to_string(depth);
+        expected.push_back(path);
+    }
+    ws.file(path + "/leaf.txt");
+    ws.file(path + "/Leaf.txt");
+    expected.push_back(path + "/Leaf.txt");
+    expected.push_back(path + "/leaf.txt");
+    EXPECT_EQ(listed_paths(ws.root()), expected);
+}
+
 TEST(ListWorkspaceEntries, BrokenLinkFailsTheWholeListing) {
     test::TempTree ws;
     ws.file("ok.txt");
