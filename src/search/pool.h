@@ -38,6 +38,12 @@ class ThreadPool {
         });
     }
 
+    // Hands `job` to one of the pool's worker threads and returns at once.
+    template <typename Job>
+    void enqueue(Job&& job) {
+        arena_.enqueue(std::forward<Job>(job));
+    }
+
     // The results of f(item) for every item, in the items' order whatever order they ran in.
     template <typename Item, typename F>
     auto map(std::vector<Item>& items, F&& f) {

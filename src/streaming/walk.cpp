@@ -16,6 +16,7 @@
 #include "platform/stat.h"
 #include "platform/text.h"
 #include "search/pool.h"
+#include "search/worker_team.h"
 #include "streaming/progress_flusher.h"
 #include "streaming/run_ids.h"
 #include "streaming/slow_round.h"
@@ -192,7 +193,7 @@ class StreamingRun {
                  const FolderStep& step, const std::vector<std::string>& roots)
         : s_(settings),
           filters_(filters),
-          pool_(pool),
+          team_(pool),
           step_(step),
           visited_(roots),
           open_cap_(open_listing_cap()) {
@@ -232,9 +233,10 @@ class StreamingRun {
         const std::vector<ListingHold> holds = assign_holds(batch);
         std::vector<FolderScan> scans(batch.size());
         const auto scan_start = Clock::now();
-        pool_.for_each_index(batch.size(), [&](std::size_t i) {
+        const std::function<void(std::size_t)> scan_one = [&](std::size_t i) {
             scans[i] = step_(std::move(batch[i]), filters_, s_.run_id, holds[i]);
-        });
+        };
+        team_.run(batch.size(), scan_one);
         const auto scan_time = Clock::now() - scan_start;
         if (!run_is_active(s_.run_id)) {
             stopped_ = true;  // the whole round is dropped, its open listings with it
@@ -332,7 +334,7 @@ class StreamingRun {
 
     Settings s_;
     const CompiledFilters& filters_;
-    search::ThreadPool& pool_;
+    search::WorkerTeam team_;
     const FolderStep& step_;
     VisitedSet visited_;
     std::deque<FolderTask> queue_;

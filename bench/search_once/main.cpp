@@ -1,0 +1,134 @@
+// Runs one search over a folder, as a whole process, and prints how many matches it found and
+// how long the search itself took. For side-by-side timing with other file-finding tools.
+//
+//   kelvo-search-once KIND FOLDER [--name TEXT] [--ext EXT] [--size-gt BYTES]
+//                     [--modified-after YYYY-MM-DD] [--files] [--threads N] [--limit N]
+//
+// KIND is "stream" (the streaming search, messages written and dropped), "roots" (the
+// recursive root search) or "batch" (the one-level folder batch).
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cpu.h"
+#include "search/folder_batch.h"
+#include "search/scan_roots.h"
+#include "streaming/run_ids.h"
+#include "streaming/walk.h"
+
+namespace {
+
+using kelvo::search::Filter;
+
+// Builds every message, as the page's channel would receive it, and drops it.
+class DiscardingChannel final : public kelvo::streaming::Channel {
+  public:
+    std::expected<void, std::string> send(std::string json) override {
+        bytes += json.size();
+        ++messages;
+        return {};
+    }
+    std::atomic<std::size_t> bytes{0};
+    std::atomic<std::size_t> messages{0};
+};
+
+struct Options {
+    std::string kind;
+    std::string folder;
+    std::vector<Filter> filters;
+    std::size_t threads = 0;
+    std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
+};
+
+[[noreturn]] void usage() {
+    std::fputs(
+        "usage: kelvo-search-once stream|roots|batch FOLDER [--name TEXT] [--ext EXT] "
+        "[--size-gt BYTES] [--modified-after YYYY-MM-DD] [--files] [--threads N] [--limit N]\n",
+        stderr);
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv) {
+    if (argc < 3) usage();
+    Options o{argv[1], argv[2], {}};
+    for (int i = 3; i < argc; ++i) {
+        const std::string_view flag = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usage();
+            return argv[++i];
+        };
+        if (flag == "--name") {
+            o.filters.push_back(Filter{"name_contains", value(), {}, {}});
+        } else if (flag == "--ext") {
+            o.filters.push_back(Filter{"extension", value(), {}, {}});
+        } else if (flag == "--size-gt") {
+            o.filters.push_back(Filter{"size_gt", value(), {}, std::string("B")});
+        } else if (flag == "--modified-after") {
+            o.filters.push_back(Filter{"modified_after", value(), {}, {}});
+        } else if (flag == "--files") {
+            o.filters.push_back(Filter{"file_only", {}, {}, {}});
+        } else if (flag == "--threads") {
+            o.threads = std::stoul(value());
+        } else if (flag == "--limit") {
+            o.limit = std::stoull(value());
+        } else {
+            usage();
+        }
+    }
+    return o;
+}
+
+// The thread count and folders per round that the streaming commands choose for one root.
+std::size_t default_threads() {
+    const unsigned n = kelvo::platform::processor_count();
+    return n == 0 ? 6 : std::clamp<std::size_t>(n, 2, 16);
+}
+
+std::size_t run(const Options& o) {
+    if (o.kind == "roots") {
+        return kelvo::search::scan_roots(o.filters, {kelvo::search::SearchRoot{o.folder}},
+                                         o.limit)
+            .size();
+    }
+    if (o.kind == "batch") {
+        auto answer = kelvo::search::search_folder_batch_blocking_task(
+            o.filters, {o.folder}, o.limit, o.threads ? o.threads : 4);
+        if (!answer) {
+            std::fprintf(stderr, "%s\n", answer.error().c_str());
+            std::exit(1);
+        }
+        return answer->entries.size();
+    }
+    if (o.kind != "stream") usage();
+    const std::size_t threads = o.threads ? o.threads : default_threads();
+    const std::size_t per_round = std::clamp<std::size_t>(threads, 8, 48);
+    auto channel = std::make_shared<DiscardingChannel>();
+    const std::uint64_t id = kelvo::streaming::start_run(std::nullopt);
+    auto answer = kelvo::streaming::run_streaming_search(o.filters, {o.folder}, id, o.limit,
+                                                         threads, per_round, true, false, channel);
+    kelvo::streaming::finish_run(id);
+    if (!answer) {
+        std::fprintf(stderr, "%s\n", answer.error().c_str());
+        std::exit(1);
+    }
+    std::fprintf(stderr, "messages=%zu bytes=%zu\n", channel->messages.load(),
+                 channel->bytes.load());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t found = run(options);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    std::printf("%s found=%zu seconds=%.4f\n", options.kind.c_str(), found,
+                std::chrono::duration<double>(elapsed).count());
+    return 0;
+}
