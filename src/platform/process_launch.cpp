@@ -1,8 +1,10 @@
 #include "platform/process_launch.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <future>
@@ -39,8 +41,17 @@ std::expected<pid_t, int> spawn(const CommandLine& line) {
     ::sigemptyset(&empty);
     ::posix_spawnattr_setsigmask(&attr, &empty);
     ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    // The program's own chatter (gdbus prints its reply) must not mix with this process's
+    // output, which may be a protocol (the command harness writes JSON lines).
+    posix_spawn_file_actions_t streams;
+    ::posix_spawn_file_actions_init(&streams);
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        ::posix_spawn_file_actions_addopen(&streams, fd, "/dev/null",
+                                           fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+    }
     pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+    const int rc = ::posix_spawnp(&pid, argv[0], &streams, &attr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&streams);
     ::posix_spawnattr_destroy(&attr);
     if (rc != 0) return std::unexpected(rc);
     return pid;

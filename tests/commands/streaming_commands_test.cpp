@@ -108,7 +108,9 @@ TEST(StreamingCommands, WithProgressCollectsMatchesIntoTheAnswer) {
     expect_completed_last(messages);
     EXPECT_EQ(run.messages_at_answer, messages.size());
     for (const json& m : messages) {
-        if (m["event"] == "progress") EXPECT_EQ(m["data"]["entries"], json::array());
+        if (m["event"] == "progress") {
+            EXPECT_EQ(m["data"]["entries"], json::array());
+        }
     }
 }
 
@@ -175,7 +177,9 @@ TEST(RunIdCommands, OnlyRunsWithoutAnIdDrawFromTheCounter) {
 // Cancels the run from its first message, on the sending thread.
 void cancel_on_first_message(StreamRun& run, json cancel_args) {
     run.channel->on_send = [cancel_args](std::size_t count) {
-        if (count == 1) EXPECT_EQ(call("cancel_search", cancel_args), ok("null"));
+        if (count == 1) {
+            EXPECT_EQ(call("cancel_search", cancel_args), ok("null"));
+        }
     };
 }
 
@@ -224,7 +228,9 @@ TEST(RunIdCommands, ACancelForAnEndedRunLeavesTheCurrentRunGoing) {
     tree.file("a.txt");
     StreamRun run;
     run.channel->on_send = [](std::size_t count) {
-        if (count == 1) EXPECT_EQ(call("cancel_search", json{{"runId", 12345}}), ok("null"));
+        if (count == 1) {
+            EXPECT_EQ(call("cancel_search", json{{"runId", 12345}}), ok("null"));
+        }
     };
     run.start("search_streaming", streaming_args({tree.root()}, {{"runId", 9}}));
     EXPECT_EQ(run.wait(), ok("null"));
