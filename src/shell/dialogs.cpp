@@ -167,6 +167,12 @@ void show_message_dialog(GtkWindow* parent, GtkButtonsType buttons, const nlohma
         "%s", text_option(options, "message").c_str());
     auto title = text_option(options, "title");
     gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? "Kelvo Search" : title.c_str());
+    // Enter accepts, as in any dialog that asks a question.
+    if (buttons == GTK_BUTTONS_OK_CANCEL) {
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    } else if (buttons == GTK_BUTTONS_YES_NO) {
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+    }
     auto* pending = new PendingDialog{std::move(responder)};
     pending->buttons = buttons;
     g_signal_connect(dialog, "response", G_CALLBACK(on_message_closed), pending);
