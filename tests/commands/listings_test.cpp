@@ -1,6 +1,8 @@
 #include "commands/listings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +44,15 @@ TEST(ListSubfolders, AnythingButAnExistingFolderGivesAnEmptyList) {
                                     std::string(), std::string("   "), tree.root() + '\0' + "x"}) {
         EXPECT_EQ(list_subfolders(root), "[]") << root;
     }
+}
+
+TEST(ListSubfolders, AFolderThatCannotBeListedGivesTheSystemsTextAlone) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may list any folder";
+    test::TempTree tree;
+    const std::string locked = tree.dir("locked");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    EXPECT_EQ(list_subfolders(locked).error(), "Permission denied (os error 13)");
+    ::chmod(locked.c_str(), 0700);
 }
 
 TEST(ListSearchRoots, AnswersTheDriveRootsInOrder) {
