@@ -58,25 +58,24 @@ constexpr std::array<CommandEntry, 16> COMMANDS{{
     {"delete_workspace_entry", SyncCommand{commands::delete_workspace_entry_command}},
 }};
 
-// Exact, case-sensitive names; the length test rules out most entries without reading bytes.
+// Exact, case-sensitive names, no trimming or folding; a name of another length is ruled out
+// by the length alone, and nothing is allocated.
 const CommandEntry* find_command(std::string_view name) noexcept {
     for (const CommandEntry& entry : COMMANDS) {
-        if (entry.name.size() == name.size() && entry.name == name) return &entry;
+        if (entry.name == name) return &entry;
     }
     return nullptr;
 }
 
-void run_sync(CommandFn run, InvokeCall& call) {
+void run_command(CommandFn run, const InvokeCall& call) {
     const ArgReader args(call.command, call.args, call.resolve_channel);
     respond(*call.responder, run(args));
 }
 
 void start_async(const TaskCommand& task, InvokeCall call) {
     auto responder = call.responder;
-    start_task(task.failure_prefix, std::move(responder), [run = task.run, call = std::move(call)] {
-        const ArgReader args(call.command, call.args, call.resolve_channel);
-        respond(*call.responder, run(args));
-    });
+    start_task(task.failure_prefix, std::move(responder),
+               [run = task.run, call = std::move(call)] { run_command(run, call); });
 }
 
 }  // namespace
@@ -85,7 +84,7 @@ bool invoke_handler(InvokeCall call) {
     const CommandEntry* entry = find_command(call.command);
     if (entry == nullptr) return false;
     if (const auto* sync = std::get_if<SyncCommand>(&entry->kind)) {
-        run_sync(sync->run, call);
+        run_command(sync->run, call);
     } else {
         start_async(std::get<TaskCommand>(entry->kind), std::move(call));
     }
