@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -134,6 +135,19 @@ TEST(ListWorkspaceEntries, BrokenLinkFailsTheWholeListing) {
     EXPECT_EQ(answer.error(), "Failed to read metadata for " +
                                   std::filesystem::canonical(ws.root()).string() +
                                   "/sub/dangling: No such file or directory (os error 2)");
+}
+
+TEST(ListWorkspaceEntries, UnreadableFolderFailsWithItsPath) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    test::TempTree ws;
+    const std::string locked = ws.dir("locked");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    const auto answer = list_workspace_entries(ws.root());
+    ::chmod(locked.c_str(), 0700);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "Failed to read workspace directory " +
+                                  std::filesystem::canonical(ws.root()).string() +
+                                  "/locked: Permission denied (os error 13)");
 }
 
 TEST(ListWorkspaceEntries, NamesThatAreNotUtf8AreReplaced) {
