@@ -120,6 +120,9 @@ TEST_F(WorkspaceFiles, WriteErrorsLeaveTheOldFile) {
     EXPECT_EQ(write("", "x"), error("Failed to write file: Is a directory (os error 21)"));
     EXPECT_EQ(write("file.txt/below.txt", "x"),
               error("Failed to create directory: Not a directory (os error 20)"));
+    // Cut at the NUL, the name would be "file.txt".
+    EXPECT_EQ(write(std::string("file.txt\0.bak", 13), "x"),
+              error("Failed to create directory: Invalid argument (os error 22)"));
     EXPECT_EQ(slurp(ws_.path("file.txt")), "old");
     EXPECT_TRUE(fs::is_empty(ws_.path("folder")));
 }
@@ -224,6 +227,10 @@ TEST_F(WorkspaceFiles, DeleteErrors) {
     };
     for (const auto& [relative, expected] : cases)
         EXPECT_EQ(remove(relative), expected) << relative;
+    // Cut at the NUL, the name would be "kept.txt".
+    ws_.file("kept.txt");
+    EXPECT_EQ(remove(std::string("kept.txt\0x", 10)), error("Entry does not exist"));
+    EXPECT_TRUE(fs::exists(ws_.path("kept.txt")));
     EXPECT_TRUE(fs::is_directory(root()));
     EXPECT_TRUE(fs::is_symlink(ws_.path("broken")));
 }
