@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -16,10 +15,10 @@
 #include "platform/stat.h"
 #include "platform/text.h"
 #include "search/pool.h"
-#include "search/worker_team.h"
 #include "streaming/progress_flusher.h"
 #include "streaming/run_ids.h"
 #include "streaming/slow_round.h"
+#include "streaming/step_queue.h"
 
 namespace kelvo::streaming {
 namespace {
@@ -161,10 +160,6 @@ FolderTask new_task(std::string path) {
     return task;
 }
 
-bool holds_open_listing(const FolderTask& task) {
-    return task.reader && task.reader->is_open();
-}
-
 void write_to_standard_error(const std::string& line) {
     // The line is dropped when the process has no standard error stream.
     std::size_t done = 0;
@@ -192,11 +187,8 @@ class StreamingRun {
     StreamingRun(Settings settings, const CompiledFilters& filters, search::ThreadPool& pool,
                  const FolderStep& step, const std::vector<std::string>& roots)
         : s_(settings),
-          filters_(filters),
-          team_(pool),
-          step_(step),
           visited_(roots),
-          open_cap_(open_listing_cap()) {
+          queue_(pool, step, filters, settings.run_id, open_listing_cap()) {
         for (const std::string& root : roots) queue_.push_back(new_task(root));
     }
 
@@ -223,62 +215,23 @@ class StreamingRun {
 
   private:
     bool run_round(StreamEventQueue::Sender& sender) {
-        std::vector<FolderTask> batch = take_batch();
-        std::vector<std::string> started;
-        for (FolderTask& task : batch) {
-            if (task.started_reported) continue;
-            started.push_back(task.path);
-            task.started_reported = true;
-        }
-        const std::vector<ListingHold> holds = assign_holds(batch);
-        std::vector<FolderScan> scans(batch.size());
         const auto scan_start = Clock::now();
-        const std::function<void(std::size_t)> scan_one = [&](std::size_t i) {
-            scans[i] = step_(std::move(batch[i]), filters_, s_.run_id, holds[i]);
-        };
-        team_.run(batch.size(), scan_one);
+        std::vector<FolderScan> scans =
+            queue_.take_front(std::min(s_.folders_per_round, queue_.size()));
         const auto scan_time = Clock::now() - scan_start;
         if (!run_is_active(s_.run_id)) {
             stopped_ = true;  // the whole round is dropped, its open listings with it
             return true;
         }
         ProgressEvent report;
-        report.started_folders = std::move(started);
+        for (FolderScan& scan : scans) {
+            if (scan.task.started_reported) continue;
+            report.started_folders.push_back(scan.task.path);
+            scan.task.started_reported = true;
+        }
         for (FolderScan& scan : scans) merge(scan, report);
         if (is_slow_round(scan_time)) report_slow_round(scan_time, report.started_folders);
         return hand_over(sender, std::move(report));
-    }
-
-    std::vector<FolderTask> take_batch() {
-        const std::size_t n = std::min(s_.folders_per_round, queue_.size());
-        std::vector<FolderTask> batch;
-        batch.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            batch.push_back(std::move(queue_.front()));
-            queue_.pop_front();
-        }
-        return batch;
-    }
-
-    // Open listings stay within the cap: the folders of the round that would exceed it read
-    // the rest of their listing into memory and close it.
-    std::vector<ListingHold> assign_holds(const std::vector<FolderTask>& batch) {
-        std::size_t open_in_batch = 0;
-        for (const FolderTask& task : batch) open_in_batch += holds_open_listing(task);
-        open_outside_ = open_listings_ - open_in_batch;
-        std::size_t free = open_cap_ > open_outside_ ? open_cap_ - open_outside_ : 0;
-        std::vector<ListingHold> holds(batch.size(), ListingHold::keep_open);
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            const bool needs_slot = !batch[i].reader || batch[i].reader->is_open();
-            if (!needs_slot) continue;
-            if (free > 0) {
-                --free;
-            } else {
-                holds[i] = ListingHold::read_into_memory;
-            }
-        }
-        open_listings_ = open_outside_;
-        return holds;
     }
 
     void merge(FolderScan& scan, ProgressEvent& report) {
@@ -290,7 +243,6 @@ class StreamingRun {
             ++scanned_folders_;
             report.finished_folders.push_back(std::move(scan.task.path));
         } else {
-            open_listings_ += holds_open_listing(scan.task);
             queue_.push_back(std::move(scan.task));
         }
     }
@@ -333,14 +285,8 @@ class StreamingRun {
     }
 
     Settings s_;
-    const CompiledFilters& filters_;
-    search::WorkerTeam team_;
-    const FolderStep& step_;
     VisitedSet visited_;
-    std::deque<FolderTask> queue_;
-    std::size_t open_cap_;
-    std::size_t open_listings_ = 0;  // queued folders holding a descriptor
-    std::size_t open_outside_ = 0;
+    StepQueue queue_;
     std::uint64_t scanned_folders_ = 0;
     std::uint64_t total_results_ = 0;
     std::vector<SearchResult> collected_;
