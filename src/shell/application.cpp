@@ -131,8 +131,9 @@ void Application::create_web_view() {
                      this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show(GTK_WIDGET(view_));
-    // Realized but not shown: the page shows the window once it has rendered.
+    // Realized but normally not shown: the page shows the window once it has rendered.
     gtk_widget_realize(GTK_WIDGET(window_));
+    if (context_.window.visible) gtk_widget_show(GTK_WIDGET(window_));
 }
 
 void Application::load_start_page() {
