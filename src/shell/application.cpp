@@ -48,6 +48,9 @@ Application::Application(AppBuilder builder, ApplicationContext context)
 
 std::expected<std::unique_ptr<Application>, std::string> Application::build(
     AppBuilder builder, ApplicationContext context) {
+    // The program reads no arguments, so its window class comes from its identity instead.
+    g_set_prgname(context.identity.package_name.c_str());
+    g_set_application_name(context.identity.product_name.c_str());
     if (!gtk_init_check(nullptr, nullptr)) {
         return std::unexpected("cannot open the display");
     }
