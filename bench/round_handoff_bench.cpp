@@ -1,42 +1,61 @@
-// The cost of handing one round of folder steps to a pool and getting it back: the streaming
-// search pays it once per round, thousands of times per search.
+// The cost of the streaming search's round machinery without the file system: every folder
+// step is made up (each folder "holds" four subfolders until the tree has enough folders), so
+// what is measured is handing folders to the pool, getting their steps back and merging them.
 #include <benchmark/benchmark.h>
 
-#include <functional>
+#include <atomic>
+#include <memory>
 
-#include "search/pool.h"
-#include "search/worker_team.h"
+#include "streaming/run_ids.h"
+#include "streaming/walk.h"
 
 namespace {
 
-using kelvo::search::get_thread_pool;
-using kelvo::search::WorkerTeam;
+using namespace kelvo::streaming;
 
-// A step of roughly `iterations` units of work, standing in for reading a small folder.
-void work(std::int64_t iterations) {
-    std::int64_t x = 0;
-    for (std::int64_t i = 0; i < iterations; ++i) benchmark::DoNotOptimize(x += i);
-}
+class DiscardingChannel final : public Channel {
+  public:
+    std::expected<void, std::string> send(std::string) override { return {}; }
+};
 
-void BM_RoundOnWorkerTeam(benchmark::State& state) {
-    auto pool = get_thread_pool(8);
-    WorkerTeam team(**pool);
-    const std::int64_t units = state.range(0);
-    const std::function<void(std::size_t)> step = [&](std::size_t) { work(units); };
-    for (auto _ : state) team.run(8, step);
+void BM_StreamingRoundsWithoutFileSystem(benchmark::State& state) {
+    const auto folders = static_cast<std::size_t>(state.range(0));
+    const std::size_t threads = 8, per_round = 8;
+    std::size_t rounds = 0;
+    for (auto _ : state) {
+        std::atomic<std::size_t> made{1};
+        const FolderStep fake_step = [&](FolderTask task, const kelvo::search::CompiledFilters&,
+                                         std::uint64_t, ListingHold) {
+            FolderScan scan;
+            for (int i = 0; i < 4 && made.fetch_add(1) < folders; ++i) {
+                scan.subfolders.push_back(task.path + "/" + std::to_string(i));
+            }
+            scan.task = std::move(task);
+            scan.finished = true;
+            return scan;
+        };
+        const std::uint64_t id = start_run(std::nullopt);
+        auto answer = run_streaming_search(StreamingSearch{{},
+                                                           {"/"},
+                                                           id,
+                                                           10000,
+                                                           threads,
+                                                           per_round,
+                                                           true,
+                                                           false,
+                                                           std::make_shared<DiscardingChannel>()},
+                                           fake_step);
+        finish_run(id);
+        benchmark::DoNotOptimize(answer);
+        rounds += (folders + per_round - 1) / per_round;
+    }
+    state.counters["per_round"] = benchmark::Counter(
+        static_cast<double>(rounds), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * folders));
 }
-BENCHMARK(BM_RoundOnWorkerTeam)->Arg(0)->Arg(2000)->Arg(20000)->UseRealTime();
-
-void BM_RoundOnParallelFor(benchmark::State& state) {
-    auto pool = get_thread_pool(8);
-    const std::int64_t units = state.range(0);
-    for (auto _ : state) (*pool)->for_each_index(8, [&](std::size_t) { work(units); });
-}
-BENCHMARK(BM_RoundOnParallelFor)->Arg(0)->Arg(2000)->Arg(20000)->UseRealTime();
-
-void BM_StepAlone(benchmark::State& state) {
-    for (auto _ : state) work(state.range(0));
-}
-BENCHMARK(BM_StepAlone)->Arg(2000)->Arg(20000);
+BENCHMARK(BM_StreamingRoundsWithoutFileSystem)
+    ->Arg(20000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,16 +3,41 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_arena.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace kelvo::search {
+
+// ThreadSanitizer does not see oneTBB's own synchronisation (the library is not instrumented)
+// and would report every hand-off to the pool as a race. Sanitized builds therefore run the
+// same work on plain threads, whose start and join it understands.
+#if defined(__SANITIZE_THREAD__)
+#define KELVO_POOL_ON_PLAIN_THREADS 1
+#else
+#define KELVO_POOL_ON_PLAIN_THREADS 0
+#endif
+
+// Runs body(i) for every i below `count` on up to `threads` threads, the caller's included.
+template <typename Body>
+void run_on_plain_threads(std::size_t count, std::size_t threads, Body& body) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) body(i);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < std::min(threads, count); ++k) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+}
 
 // A work-stealing pool that runs exactly `thread_count` threads on a caller's work: the
 // caller's own thread takes one of them while it waits, the others are workers.
@@ -28,6 +53,10 @@ class ThreadPool {
     template <typename Body>
     void for_each_index(std::size_t count, Body&& body) {
         if (count == 0) return;
+        if constexpr (KELVO_POOL_ON_PLAIN_THREADS) {
+            run_on_plain_threads(count, thread_count_, body);
+            return;
+        }
         arena_.execute([&] {
             oneapi::tbb::parallel_for(
                 oneapi::tbb::blocked_range<std::size_t>(0, count, 1),
@@ -41,7 +70,11 @@ class ThreadPool {
     // Hands `job` to one of the pool's worker threads and returns at once.
     template <typename Job>
     void enqueue(Job&& job) {
-        arena_.enqueue(std::forward<Job>(job));
+        if constexpr (KELVO_POOL_ON_PLAIN_THREADS) {
+            std::thread(std::forward<Job>(job)).detach();
+        } else {
+            arena_.enqueue(std::forward<Job>(job));
+        }
     }
 
     // The results of f(item) for every item, in the items' order whatever order they ran in.
@@ -85,6 +118,16 @@ class PoolCache {
     bool poisoned_ = false;  // a build failed by unwinding while the lock was held
     std::vector<Entry> entries_;
 };
+
+// Runs body(i) for every i below `count` on the process-wide default pool.
+template <typename Body>
+void for_each_index_on_default_pool(std::size_t count, Body&& body) {
+    if constexpr (KELVO_POOL_ON_PLAIN_THREADS) {
+        run_on_plain_threads(count, std::max(1u, std::thread::hardware_concurrency()), body);
+    } else {
+        oneapi::tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) { body(i); });
+    }
+}
 
 // Builds a pool on oneTBB, raising the process's allowed parallelism first so that a pool
 // larger than the machine still runs all of its threads.

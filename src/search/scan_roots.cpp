@@ -1,9 +1,8 @@
 #include "search/scan_roots.h"
 
-#include <oneapi/tbb/parallel_for.h>
-
 #include <algorithm>
 
+#include "search/pool.h"
 #include "search/tree_walker.h"
 
 namespace kelvo::search {
@@ -83,7 +82,7 @@ std::vector<SearchResult> scan_roots(std::vector<Filter> filters, std::vector<Se
     const CompiledFilters compiled = compile_filters(filters);
     std::atomic<std::size_t> result_budget{limit};
     std::vector<std::vector<SearchResult>> per_root(roots.size());
-    oneapi::tbb::parallel_for(std::size_t{0}, roots.size(), [&](std::size_t i) {
+    for_each_index_on_default_pool(roots.size(), [&](std::size_t i) {
         per_root[i] = walk_root(roots[i].path, compiled, result_budget);
     });
 

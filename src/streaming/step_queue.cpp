@@ -12,7 +12,9 @@ namespace {
 // How long an idle helper waits for more folders before it gives its thread back to the pool.
 // Rounds of one run follow each other within microseconds; a longer gap means the run is
 // waiting on something else.
-constexpr auto LINGER = std::chrono::microseconds(500);
+// Sanitized builds start a thread per helper, which is slow enough to wait longer for.
+constexpr auto LINGER = KELVO_POOL_ON_PLAIN_THREADS ? std::chrono::microseconds(200'000)
+                                                    : std::chrono::microseconds(500);
 constexpr int SPINS_BEFORE_YIELD = 64;
 
 inline void cpu_relax() noexcept {
