@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "message_log.h"
 #include "streaming/run_ids.h"
@@ -330,6 +331,33 @@ TEST(StreamingSearch, FailingPageChannelEndsTheRunWithAnError) {
     const Outcome no_root = run(spec({}), std::make_shared<MessageLog>(0));
     ASSERT_FALSE(no_root.answer);
     EXPECT_EQ(no_root.answer.error(), "channel closed");
+}
+
+// Rounds that only go on reading the same folder send nothing, except a counts-only message
+// once a second has passed since the last one.
+TEST(StreamingSearch, QuietRoundsSendAHeartbeatOnlyAfterASecond) {
+    test::TempTree tree;
+    for (int i = 0; i < 200; ++i) tree.file("f" + std::to_string(i));
+    for (const bool slow : {false, true}) {
+        RunSpec r = spec({tree.root()}, {Filter{"name_contains", "zzqqxx", {}, {}}});
+        std::atomic<int> steps{0};
+        r.step = [&](FolderTask task, const search::CompiledFilters& f, std::uint64_t id,
+                     ListingHold hold) {
+            if (++steps == 2 && slow) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+            return scan_stream_folder(std::move(task), f, id, hold);
+        };
+        auto channel = std::make_shared<MessageLog>();
+        ASSERT_TRUE(run(r, channel).answer);
+        std::size_t empty = 0;
+        for (const json& m : channel->parsed()) {
+            const json& d = m["data"];
+            if (m["event"] == "progress" && d["startedFolders"].empty() &&
+                d["finishedFolders"].empty() && d["entries"].empty()) {
+                ++empty;
+            }
+        }
+        EXPECT_EQ(empty, slow ? 1u : 0u) << (slow ? "slow" : "fast");
+    }
 }
 
 TEST(StreamingSearch, RootThatIsALinkIsSearchedUnderItsOwnPath) {
