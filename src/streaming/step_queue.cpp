@@ -23,6 +23,33 @@ inline void cpu_relax() noexcept {
 #endif
 }
 
+// Waiting for a step that another thread runs: spin first (steps usually take microseconds),
+// then yield, and sleep once the wait has grown long, so that a folder on a slow disk does not
+// keep a processor busy.
+class Backoff {
+  public:
+    void pause() {
+        if (spins_ < SPINS_BEFORE_YIELD) {
+            ++spins_;
+            cpu_relax();
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!since_) since_ = now;
+        if (now - *since_ < YIELD_FOR) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(SLEEP_FOR);
+        }
+    }
+
+  private:
+    static constexpr auto YIELD_FOR = std::chrono::microseconds(200);
+    static constexpr auto SLEEP_FOR = std::chrono::microseconds(100);
+    int spins_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> since_;
+};
+
 enum SlotState : std::uint32_t { queued, running, done };
 
 }  // namespace
@@ -192,13 +219,10 @@ std::vector<FolderScan> StepQueue::take_front(std::size_t count) {
     scans.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         Shared::Slot& slot = s.slot(s.head + i);
-        for (int spins = 0; slot.state.load(std::memory_order_acquire) != done; ++spins) {
+        Backoff backoff;
+        while (slot.state.load(std::memory_order_acquire) != done) {
             if (s.step_one()) continue;  // the round's own folders come first in the order
-            if (spins < SPINS_BEFORE_YIELD) {
-                cpu_relax();
-            } else {
-                std::this_thread::yield();
-            }
+            backoff.pause();
         }
         scans.push_back(std::move(slot.scan));
         slot.scan = FolderScan{};
