@@ -31,30 +31,28 @@ using search::CompiledFilters;
 using search::SearchResult;
 using Clock = std::chrono::steady_clock;
 
-// The metadata that decides how an entry is treated. Only folders and entries of unknown type
-// need it before the path tests: a folder may be the root of another mounted file system,
-// which, like a link, is never entered.
-std::optional<Metadata> metadata_before_tests(const DirReader& reader, const DirEntry& entry,
-                                              bool& readable) {
-    readable = true;
-    if (entry.type != EntryType::directory && entry.type != EntryType::unknown) return {};
-    auto metadata = reader.metadata(entry);
-    if (!metadata) {
-        readable = false;
-        return {};
+// The metadata that decides how an entry is treated, fetched before the path tests only for
+// folders and entries of unknown type: a folder may be the root of another mounted file system,
+// which, like a link, is never entered. Fails when the entry vanished since it was listed.
+std::expected<std::optional<Metadata>, int> metadata_before_tests(const DirReader& reader,
+                                                                  const DirEntry& entry) {
+    if (entry.type != EntryType::directory && entry.type != EntryType::unknown) {
+        return std::optional<Metadata>{};
     }
-    return *metadata;
+    auto metadata = reader.metadata(entry);
+    if (!metadata) return std::unexpected(metadata.error());
+    return std::optional<Metadata>{*metadata};
 }
 
 // Handles one entry of the listing; `path` holds the entry's path.
 void take_entry(const DirReader& reader, const DirEntry& entry, const std::string& path,
                 const CompiledFilters& filters, FolderScan& scan) {
     if (entry.type == EntryType::symlink) return;
-    bool readable = true;
-    std::optional<Metadata> metadata = metadata_before_tests(reader, entry, readable);
-    if (!readable) return;  // the entry vanished since the listing was read
+    auto early = metadata_before_tests(reader, entry);
+    if (!early) return;
+    std::optional<Metadata> metadata = *early;
     if (metadata && metadata->is_name_surrogate()) return;
-    const bool is_folder = metadata ? metadata->is_directory() : false;
+    const bool is_folder = metadata && metadata->is_directory();
     if (is_folder && search::may_descend(path, filters)) scan.subfolders.push_back(path);
     if (!search::matches_entry(path, is_folder, filters)) return;
     if (!metadata) {
