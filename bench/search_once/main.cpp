@@ -31,8 +31,10 @@ class DiscardingChannel final : public kelvo::streaming::Channel {
     std::expected<void, std::string> send(std::string json) override {
         bytes += json.size();
         ++messages;
+        last = std::move(json);  // only the flusher sends, one message at a time
         return {};
     }
+    std::string last;
     std::atomic<std::size_t> bytes{0};
     std::atomic<std::size_t> messages{0};
 };
@@ -91,8 +93,7 @@ std::size_t default_threads() {
 
 std::size_t run(const Options& o) {
     if (o.kind == "roots") {
-        return kelvo::search::scan_roots(o.filters, {kelvo::search::SearchRoot{o.folder}},
-                                         o.limit)
+        return kelvo::search::scan_roots(o.filters, {kelvo::search::SearchRoot{o.folder}}, o.limit)
             .size();
     }
     if (o.kind == "batch") {
@@ -116,8 +117,8 @@ std::size_t run(const Options& o) {
         std::fprintf(stderr, "%s\n", answer.error().c_str());
         std::exit(1);
     }
-    std::fprintf(stderr, "messages=%zu bytes=%zu\n", channel->messages.load(),
-                 channel->bytes.load());
+    std::fprintf(stderr, "messages=%zu bytes=%zu last=%s\n", channel->messages.load(),
+                 channel->bytes.load(), channel->last.c_str());
     return 0;
 }
 
