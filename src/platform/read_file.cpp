@@ -7,7 +7,6 @@
 #include <cerrno>
 
 #include "platform/text.h"
-#include "platform/unique_fd.h"
 
 namespace kelvo::platform {
 namespace {
@@ -47,7 +46,7 @@ std::expected<std::string, int> read_regular_fd(int fd, std::uint64_t cap) {
     return out;
 }
 
-std::expected<std::string, int> read_regular_file(std::string_view path, std::uint64_t cap) {
+std::expected<UniqueFd, int> open_regular_file(std::string_view path, std::uint64_t cap) {
     if (has_nul(path)) return std::unexpected(EINVAL);
     const std::string owned(path);
     // Look before opening for reading: opening a FIFO or a device can block or act on it.
@@ -58,7 +57,13 @@ std::expected<std::string, int> read_regular_file(std::string_view path, std::ui
     UniqueFd fd(retry_eintr(
         [&] { return ::open(owned.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
     if (!fd) return std::unexpected(errno);
-    return read_regular_fd(fd.get(), cap);
+    return fd;
+}
+
+std::expected<std::string, int> read_regular_file(std::string_view path, std::uint64_t cap) {
+    const auto fd = open_regular_file(path, cap);
+    if (!fd) return std::unexpected(fd.error());
+    return read_regular_fd(fd->get(), cap);
 }
 
 }  // namespace kelvo::platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace kelvo::platform {
 
 // Whole-file reads are held in memory and sent to the page in one answer; beyond this a
@@ -16,6 +18,11 @@ inline constexpr std::uint64_t MAX_READ_FILE_SIZE = 64ull * 1024 * 1024;
 // larger than `cap` with EFBIG. A path holding a NUL byte fails with EINVAL before any call.
 std::expected<std::string, int> read_regular_file(std::string_view path,
                                                   std::uint64_t cap = MAX_READ_FILE_SIZE);
+
+// Opens a regular file for reading, following links, with the checks of read_regular_file
+// made before anything is opened for reading; for callers that stream the file themselves.
+std::expected<UniqueFd, int> open_regular_file(std::string_view path,
+                                               std::uint64_t cap = UINT64_MAX);
 
 // The same on a descriptor the caller opened for reading; the checks are made again on it.
 std::expected<std::string, int> read_regular_fd(int fd, std::uint64_t cap = MAX_READ_FILE_SIZE);

@@ -4,12 +4,10 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include "asset_file.h"
 
 namespace kelvo::shell {
-
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // Finishes a request of one of the program's schemes with a real HTTP status and headers.
 // The stream is taken over; `length` is its size in bytes.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "asset_file.h"
 #include "asset_path.h"
 #include "byte_range.h"
+#include "support/temp_tree.h"
 
 namespace kelvo {
 namespace {
@@ -47,6 +50,61 @@ TEST(ByteRange, LongRangesAreCutToTheCap) {
     EXPECT_EQ(show(parse_range_header("bytes=0-", 1000, 64)), "0-63");
     EXPECT_EQ(show(parse_range_header("bytes=100-199", 1000, 64)), "100-163");
     EXPECT_EQ(show(parse_range_header("bytes=-10", 1000, 64)), "990-999");
+}
+
+std::string url_path_of(const std::string& path) {
+    std::string url = "/";
+    for (const char c : path) url += c == '/' ? std::string("%2F") : std::string(1, c);
+    return url;
+}
+
+std::string header(const AssetAnswer& answer, std::string_view name) {
+    for (const auto& [n, v] : answer.headers) {
+        if (n == name) return v;
+    }
+    return "<none>";
+}
+
+TEST(AssetRequest, StatusesForWhatIsNotAReadableFile) {
+    test::TempTree tree;
+    tree.dir("folder");
+    // Opening a FIFO for reading would wait for a writer forever.
+    ASSERT_EQ(::mkfifo(tree.path("fifo").c_str(), 0600), 0);
+    const std::pair<std::string, int> cases[] = {
+        {url_path_of(tree.path("missing.txt")), 404},
+        {url_path_of(tree.path("folder")), 404},
+        {url_path_of(tree.path("fifo")), 404},
+        {url_path_of("/dev/null"), 404},
+        {"/%zz", 400},
+    };
+    for (const auto& [url, status] : cases) {
+        const auto answer = answer_asset_request(url, std::nullopt);
+        EXPECT_EQ(answer.status, status) << url;
+        EXPECT_FALSE(answer.whole_file) << url;
+        EXPECT_EQ(header(answer, "Access-Control-Allow-Origin"), "*") << url;
+    }
+}
+
+TEST(AssetRequest, WholeFileRangeAndUnsatisfiableRange) {
+    test::TempTree tree;
+    const auto path = tree.file("clip.webm", "0123456789");
+
+    const auto whole = answer_asset_request(url_path_of(path), std::nullopt);
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.content_type, "video/webm");
+    EXPECT_TRUE(whole.whole_file);
+    EXPECT_EQ(whole.whole_length, 10u);
+    EXPECT_EQ(header(whole, "Accept-Ranges"), "bytes");
+
+    const auto part = answer_asset_request(url_path_of(path), "bytes=2-", 4);
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.body, "2345");
+    EXPECT_FALSE(part.whole_file);
+    EXPECT_EQ(header(part, "Content-Range"), "bytes 2-5/10");
+
+    const auto beyond = answer_asset_request(url_path_of(path), "bytes=10-");
+    EXPECT_EQ(beyond.status, 416);
+    EXPECT_EQ(header(beyond, "Content-Range"), "bytes */10");
 }
 
 }  // namespace
