@@ -5,6 +5,7 @@
 #include "shell/dialogs.h"
 #include "shell/page_channel.h"
 #include "shell/page_responder.h"
+#include "shell/page_scheme.h"
 
 namespace kelvo::shell {
 
@@ -14,13 +15,6 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
-
-bool is_own_page(const char* uri) {
-    if (uri == nullptr) return false;
-    const std::string_view u(uri);
-    return u.starts_with(PAGE_ORIGIN) &&
-           (u.size() == PAGE_ORIGIN.size() || u[PAGE_ORIGIN.size()] == '/');
-}
 
 }  // namespace
 
@@ -51,7 +45,8 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value,
 void Bridge::dispatch(JSCValue* value, WebKitScriptMessageReply* reply) {
     auto responder = std::make_shared<PageResponder>(
         queue_, std::make_unique<ReplyHandle>(reply, jsc_value_get_context(value)));
-    if (!is_own_page(webkit_web_view_get_uri(view_)) || !jsc_value_is_string(value)) {
+    const char* uri = webkit_web_view_get_uri(view_);
+    if (uri == nullptr || !is_own_page(uri) || !jsc_value_is_string(value)) {
         responder->reject("Calls are accepted from the program's own page only");
         return;
     }

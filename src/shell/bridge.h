@@ -49,7 +49,4 @@ class Bridge {
     WebKitWebView* view_ = nullptr;
 };
 
-// Where the program's own pages live.
-inline constexpr std::string_view PAGE_ORIGIN = "kelvo://localhost";
-
 }  // namespace kelvo::shell

@@ -2,25 +2,15 @@
 
 #include <string_view>
 
-#include "shell/asset_scheme.h"
-#include "shell/bridge.h"
+#include "shell/page_scheme.h"
 
 namespace kelvo::shell {
 
 namespace {
 
-bool starts_with_origin(std::string_view uri, std::string_view origin) {
-    return uri.starts_with(origin) && (uri.size() == origin.size() || uri[origin.size()] == '/');
-}
-
-bool is_own_page(std::string_view uri) {
-    return starts_with_origin(uri, PAGE_ORIGIN);
-}
-
 bool may_load_in_frame(std::string_view uri) {
-    return is_own_page(uri) || starts_with_origin(uri, "asset://localhost") ||
-           uri == "about:blank" || uri == "about:srcdoc" || uri.starts_with("blob:") ||
-           uri.starts_with("data:");
+    return is_own_page(uri) || is_under_origin(uri, "asset://localhost") || uri == "about:blank" ||
+           uri == "about:srcdoc" || uri.starts_with("blob:") || uri.starts_with("data:");
 }
 
 std::string_view request_uri(WebKitURIRequest* request) {

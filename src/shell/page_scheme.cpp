@@ -25,6 +25,10 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
+bool is_under_origin(std::string_view uri, std::string_view origin) noexcept {
+    return uri.starts_with(origin) && (uri.size() == origin.size() || uri[origin.size()] == '/');
+}
+
 void register_page_scheme(WebKitWebContext* context, const EmbeddedAssets& assets) {
     webkit_web_context_register_uri_scheme(context, PAGE_SCHEME, serve_page_file,
                                            const_cast<EmbeddedAssets*>(&assets), nullptr);
