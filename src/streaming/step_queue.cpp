@@ -214,11 +214,12 @@ void StepQueue::fill_ahead() {
 
 std::vector<FolderScan> StepQueue::take_front(std::size_t count) {
     Shared& s = *shared_;
-    fill_ahead();
     std::vector<FolderScan> scans;
     scans.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        Shared::Slot& slot = s.slot(s.head + i);
+        // A round larger than the look-ahead refills the slots it has emptied as it goes.
+        if (ahead_count() == 0) fill_ahead();
+        Shared::Slot& slot = s.slot(s.head);
         Backoff backoff;
         while (slot.state.load(std::memory_order_acquire) != done) {
             if (s.step_one()) continue;  // the round's own folders come first in the order
@@ -226,8 +227,9 @@ std::vector<FolderScan> StepQueue::take_front(std::size_t count) {
         }
         scans.push_back(std::move(slot.scan));
         slot.scan = FolderScan{};
+        ++s.head;
     }
-    s.head += count;
+    fill_ahead();
     return scans;
 }
 

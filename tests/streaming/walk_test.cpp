@@ -231,6 +231,26 @@ TEST(StreamingSearch, ReportsEveryEntryAndFolderOnceWhateverTheThreadCount) {
     }
 }
 
+// A round may take more folders than the queue steps ahead of the rounds.
+TEST(StreamingSearch, RoundsLargerThanTheLookaheadLoseNoFolder) {
+    test::TempTree tree;
+    std::set<std::string> folders{tree.root()};
+    for (int d = 0; d < 10; ++d) {
+        const std::string dir = "d" + std::to_string(d);
+        folders.insert(tree.dir(dir));
+        for (int s = 0; s < 30; ++s) folders.insert(tree.dir(dir + "/s" + std::to_string(s)));
+    }
+    RunSpec r = spec({tree.root()});
+    r.folders_per_round = 200;
+    const Outcome out = run(r);
+    ASSERT_TRUE(out.answer);
+    EXPECT_EQ(std::multiset<std::string>(out.page.started.begin(), out.page.started.end()),
+              std::multiset<std::string>(folders.begin(), folders.end()));
+    EXPECT_EQ(std::multiset<std::string>(out.page.finished.begin(), out.page.finished.end()),
+              std::multiset<std::string>(folders.begin(), folders.end()));
+    EXPECT_EQ(out.page.completed, completed(311, 310, false));
+}
+
 TEST(StreamingSearch, CollectsInsteadOfSendingInBatchMode) {
     Fixture fx;
     const Outcome out = run(spec({fx.tree.root()}, {Filter{"extension", "txt", {}, {}},
