@@ -11,7 +11,9 @@ TEST(OpenFiles, SoftLimitIsRaisedToTheHardLimitOnce) {
     struct rlimit now;
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &now), 0);
     EXPECT_EQ(now.rlim_cur, now.rlim_max);
-    if (now.rlim_cur != RLIM_INFINITY) EXPECT_EQ(soft, now.rlim_cur);
+    if (now.rlim_cur != RLIM_INFINITY) {
+        EXPECT_EQ(soft, now.rlim_cur);
+    }
     EXPECT_EQ(raise_open_file_limit(), soft);
 }
 
