@@ -4,45 +4,13 @@
 #include <set>
 
 #include "platform/dir_reader.h"
-#include "platform/path.h"
 #include "platform/stat.h"
 #include "platform/text.h"
 #include "search/json_writer.h"
+#include "search/listed_entry.h"
 
 namespace kelvo::search {
 namespace {
-
-using platform::DirEntry;
-using platform::DirReader;
-using platform::EntryType;
-using platform::Metadata;
-
-// Handles one direct entry; `path` holds its path.
-void take_entry(const DirReader& reader, const DirEntry& entry, const std::string& path,
-                const CompiledFilters& filters, BatchFolderScan& scan) {
-    if (entry.type == EntryType::symlink) return;
-    std::optional<Metadata> metadata;
-    // A folder needs its metadata first: the root of another file system counts as a link.
-    if (entry.type == EntryType::directory || entry.type == EntryType::unknown) {
-        auto fetched = reader.metadata(entry);
-        if (!fetched) return;
-        metadata = *fetched;
-        if (metadata->is_name_surrogate()) return;
-    }
-    const bool is_folder = metadata && metadata->is_directory();
-    if (is_folder && may_descend(path, filters)) {
-        scan.subfolders.push_back(platform::to_lossy_utf8(path));
-    }
-    if (!matches_entry(path, is_folder, filters)) return;
-    if (!metadata) {
-        auto fetched = reader.metadata(entry);
-        if (!fetched || fetched->is_name_surrogate()) return;
-        metadata = *fetched;
-    }
-    if (matches_metadata(*metadata, filters)) {
-        scan.entries.push_back(make_search_result(path, *metadata));
-    }
-}
 
 // Byte order of the UTF-8 texts; std::string compares chars, which may be signed.
 struct ByteOrder {
@@ -102,18 +70,17 @@ std::vector<SearchRoot> batch_candidate_folders(std::span<const std::string> fol
 
 BatchFolderScan scan_folder(const SearchRoot& folder, const CompiledFilters& filters) {
     BatchFolderScan scan;
-    auto reader = DirReader::open(folder.path);
+    auto reader = platform::DirReader::open(folder.path);
     if (!reader) return scan;
-    std::string path = folder.path;
-    platform::append_path_component(path, {});
-    const std::size_t base = path.size();
+    EntryPaths paths(folder.path);
     for (;;) {
         auto next = reader->next();
         // A listing that fails to read is given up with what it gave so far.
         if (!next || !*next) break;
-        path.resize(base);
-        path.append((*next)->name);
-        take_entry(*reader, **next, path, filters, scan);
+        const std::string& path = paths.of((*next)->name);
+        ListedEntry listed = take_listed_entry(*reader, **next, path, filters);
+        if (listed.is_subfolder) scan.subfolders.push_back(platform::to_lossy_utf8(path));
+        if (listed.match) scan.entries.push_back(std::move(*listed.match));
     }
     return scan;
 }

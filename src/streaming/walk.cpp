@@ -11,9 +11,9 @@
 #include <unordered_set>
 
 #include "platform/open_files.h"
-#include "platform/path.h"
 #include "platform/stat.h"
 #include "platform/text.h"
+#include "search/listed_entry.h"
 #include "search/pool.h"
 #include "streaming/progress_flusher.h"
 #include "streaming/run_ids.h"
@@ -23,46 +23,10 @@
 namespace kelvo::streaming {
 namespace {
 
-using platform::DirEntry;
 using platform::DirReader;
-using platform::EntryType;
-using platform::Metadata;
 using search::CompiledFilters;
 using search::SearchResult;
 using Clock = std::chrono::steady_clock;
-
-// The metadata that decides how an entry is treated, fetched before the path tests only for
-// folders and entries of unknown type: a folder may be the root of another mounted file system,
-// which, like a link, is never entered. Fails when the entry vanished since it was listed.
-std::expected<std::optional<Metadata>, int> metadata_before_tests(const DirReader& reader,
-                                                                  const DirEntry& entry) {
-    if (entry.type != EntryType::directory && entry.type != EntryType::unknown) {
-        return std::optional<Metadata>{};
-    }
-    auto metadata = reader.metadata(entry);
-    if (!metadata) return std::unexpected(metadata.error());
-    return std::optional<Metadata>{*metadata};
-}
-
-// Handles one entry of the listing; `path` holds the entry's path.
-void take_entry(const DirReader& reader, const DirEntry& entry, const std::string& path,
-                const CompiledFilters& filters, FolderScan& scan) {
-    if (entry.type == EntryType::symlink) return;
-    auto early = metadata_before_tests(reader, entry);
-    if (!early) return;
-    std::optional<Metadata> metadata = *early;
-    if (metadata && metadata->is_name_surrogate()) return;
-    const bool is_folder = metadata && metadata->is_directory();
-    if (is_folder && search::may_descend(path, filters)) scan.subfolders.push_back(path);
-    if (!search::matches_entry(path, is_folder, filters)) return;
-    if (!metadata) {
-        auto fetched = reader.metadata(entry);
-        if (!fetched || fetched->is_name_surrogate()) return;
-        metadata = *fetched;
-    }
-    if (!search::matches_metadata(*metadata, filters)) return;
-    scan.entries.push_back(search::make_search_result(path, *metadata));
-}
 
 FolderScan finished_scan(FolderScan scan) {
     scan.task.reader.reset();
@@ -83,9 +47,7 @@ FolderScan scan_stream_folder(FolderTask task, const CompiledFilters& filters, s
         t.reader.emplace(std::move(*opened));
     }
     DirReader& reader = *t.reader;
-    std::string path = t.path;
-    platform::append_path_component(path, {});
-    const std::size_t base = path.size();
+    search::EntryPaths paths(t.path);
 
     for (std::size_t budget = ROUND_ENTRY_BUDGET; budget > 0; --budget) {
         if (!run_is_active(run_id)) return scan;
@@ -96,9 +58,10 @@ FolderScan scan_stream_folder(FolderTask task, const CompiledFilters& filters, s
         }
         t.failed_reads = 0;
         if (!*next) return finished_scan(std::move(scan));
-        path.resize(base);
-        path.append((*next)->name);
-        take_entry(reader, **next, path, filters, scan);
+        const std::string& path = paths.of((*next)->name);
+        search::ListedEntry listed = search::take_listed_entry(reader, **next, path, filters);
+        if (listed.is_subfolder) scan.subfolders.push_back(path);
+        if (listed.match) scan.entries.push_back(std::move(*listed.match));
     }
     // A failed read-ahead keeps what was read; the folder then ends after those entries.
     if (hold == ListingHold::read_into_memory) (void)reader.detach();
