@@ -16,11 +16,8 @@ std::expected<void, std::string> flush_progress(Channel& channel, std::vector<st
     std::span<const std::string> started_part(started), finished_part(finished);
     do {
         const std::size_t take = std::min(rest.size(), PROGRESS_BATCH_LIMIT);
-        std::string json;
-        json.reserve(128);
-        write_progress_json(json, started_part, finished_part, rest.first(take), scanned_folders,
-                            total_results);
-        outcome = channel.send(std::move(json));
+        outcome = channel.send(progress_json(started_part, finished_part, rest.first(take),
+                                             scanned_folders, total_results));
         if (!outcome) break;
         rest = rest.subspan(take);
         started_part = {};

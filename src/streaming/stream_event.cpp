@@ -20,12 +20,24 @@ void write_string_array(std::string& out, std::span<const std::string> texts) {
     out.push_back(']');
 }
 
+void write_completed_json(std::string& out, const CompletedEvent& event) {
+    out.append(R"({"event":"completed","data":{"scannedFolders":)");
+    append_json_uint(out, event.scanned_folders);
+    append_json_key(out, "totalResults", false);
+    append_json_uint(out, event.total_results);
+    append_json_key(out, "truncated", false);
+    search::append_json_bool(out, event.truncated);
+    out.append("}}");
+}
+
 }  // namespace
 
-void write_progress_json(std::string& out, std::span<const std::string> started,
-                         std::span<const std::string> finished,
-                         std::span<const search::SearchResult> entries,
-                         std::uint64_t scanned_folders, std::uint64_t total_results) {
+std::string progress_json(std::span<const std::string> started,
+                          std::span<const std::string> finished,
+                          std::span<const search::SearchResult> entries,
+                          std::uint64_t scanned_folders, std::uint64_t total_results) {
+    std::string out;
+    out.reserve(INITIAL_MESSAGE_CAPACITY);
     out.append(R"({"event":"progress","data":{"startedFolders":)");
     write_string_array(out, started);
     out.append(R"(,"finishedFolders":)");
@@ -37,27 +49,17 @@ void write_progress_json(std::string& out, std::span<const std::string> started,
     append_json_key(out, "totalResults", false);
     append_json_uint(out, total_results);
     out.append("}}");
-}
-
-void write_completed_json(std::string& out, const CompletedEvent& event) {
-    out.append(R"({"event":"completed","data":{"scannedFolders":)");
-    append_json_uint(out, event.scanned_folders);
-    append_json_key(out, "totalResults", false);
-    append_json_uint(out, event.total_results);
-    append_json_key(out, "truncated", false);
-    search::append_json_bool(out, event.truncated);
-    out.append("}}");
+    return out;
 }
 
 std::string stream_event_json(const StreamEvent& event) {
+    if (const auto* p = std::get_if<ProgressEvent>(&event)) {
+        return progress_json(p->started_folders, p->finished_folders, p->entries,
+                             p->scanned_folders, p->total_results);
+    }
     std::string out;
     out.reserve(INITIAL_MESSAGE_CAPACITY);
-    if (const auto* p = std::get_if<ProgressEvent>(&event)) {
-        write_progress_json(out, p->started_folders, p->finished_folders, p->entries,
-                            p->scanned_folders, p->total_results);
-    } else {
-        write_completed_json(out, std::get<CompletedEvent>(event));
-    }
+    write_completed_json(out, std::get<CompletedEvent>(event));
     return out;
 }
 

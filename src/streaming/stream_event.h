@@ -39,11 +39,10 @@ using StreamEvent = std::variant<ProgressEvent, CompletedEvent>;
 
 // Compact JSON of a "progress" message, written straight from the pending lists so that a
 // split message needs no copy of its part.
-void write_progress_json(std::string& out, std::span<const std::string> started,
-                         std::span<const std::string> finished,
-                         std::span<const search::SearchResult> entries,
-                         std::uint64_t scanned_folders, std::uint64_t total_results);
-void write_completed_json(std::string& out, const CompletedEvent& event);
+std::string progress_json(std::span<const std::string> started,
+                          std::span<const std::string> finished,
+                          std::span<const search::SearchResult> entries,
+                          std::uint64_t scanned_folders, std::uint64_t total_results);
 std::string stream_event_json(const StreamEvent& event);
 
 // Writes the event and hands it to the page's channel; fails with the channel's error text.
