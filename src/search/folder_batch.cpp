@@ -46,12 +46,9 @@ FolderBatchResult merge_scans(std::vector<BatchFolderScan>& scans, std::size_t l
 void write_folder_batch_result(const FolderBatchResult& result, std::string& out) {
     out.append("{\"entries\":");
     write_search_results(result.entries, out);
-    out.append(",\"next_folders\":[");
-    for (std::size_t i = 0; i < result.next_folders.size(); ++i) {
-        if (i != 0) out.push_back(',');
-        append_json_string(out, result.next_folders[i]);
-    }
-    out.append("],\"scanned_folders\":");
+    out.append(",\"next_folders\":");
+    append_json_string_array(out, result.next_folders);
+    out.append(",\"scanned_folders\":");
     append_json_uint(out, result.scanned_folders);
     out.push_back('}');
 }

@@ -58,6 +58,15 @@ void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
+void append_json_string_array(std::string& out, std::span<const std::string> texts) {
+    out.push_back('[');
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i != 0) out.push_back(',');
+        append_json_string(out, texts[i]);
+    }
+    out.push_back(']');
+}
+
 void append_json_uint(std::string& out, std::uint64_t value) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);

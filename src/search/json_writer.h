@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@ namespace kelvo::search {
 // in their short forms; other controls below U+0020 as \u00XX (lowercase hex); nothing else
 // escaped. Bytes that are not valid UTF-8 are written as U+FFFD, so the output is always valid.
 void append_json_string(std::string& out, std::string_view text);
+
+// Appends an array of JSON strings, each written as by append_json_string.
+void append_json_string_array(std::string& out, std::span<const std::string> texts);
 
 void append_json_uint(std::string& out, std::uint64_t value);
 void append_json_int(std::string& out, std::int64_t value);

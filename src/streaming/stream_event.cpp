@@ -6,19 +6,10 @@ namespace kelvo::streaming {
 namespace {
 
 using search::append_json_key;
-using search::append_json_string;
+using search::append_json_string_array;
 using search::append_json_uint;
 
 constexpr std::size_t INITIAL_MESSAGE_CAPACITY = 128;
-
-void write_string_array(std::string& out, std::span<const std::string> texts) {
-    out.push_back('[');
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i != 0) out.push_back(',');
-        append_json_string(out, texts[i]);
-    }
-    out.push_back(']');
-}
 
 void write_completed_json(std::string& out, const CompletedEvent& event) {
     out.append(R"({"event":"completed","data":{"scannedFolders":)");
@@ -39,9 +30,9 @@ std::string progress_json(std::span<const std::string> started,
     std::string out;
     out.reserve(INITIAL_MESSAGE_CAPACITY);
     out.append(R"({"event":"progress","data":{"startedFolders":)");
-    write_string_array(out, started);
+    append_json_string_array(out, started);
     out.append(R"(,"finishedFolders":)");
-    write_string_array(out, finished);
+    append_json_string_array(out, finished);
     out.append(R"(,"entries":)");
     search::write_search_results(entries, out);
     append_json_key(out, "scannedFolders", false);
