@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "commands/path_text.h"
 #include "platform/stat.h"
 #include "platform/text.h"
 
@@ -74,7 +73,7 @@ std::string file_uri(std::string_view absolute_path) {
 
 CommandResult open_in_explorer(std::string_view path, Launcher& launcher) {
     if (platform::trim_white_space(path).empty()) return std::unexpected("Path is empty");
-    const std::string target = canonical_or_same(std::string(trim_and_unquote(path)));
+    const std::string target = canonical_or_same(std::string(platform::trim_and_unquote(path)));
 
     const auto metadata = platform::path_metadata(target, platform::FollowLinks::yes);
     if (metadata && !metadata->has(platform::FILE_ATTRIBUTE_DIRECTORY)) {

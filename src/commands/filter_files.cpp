@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "commands/path_text.h"
 #include "platform/atomic_write.h"
 #include "platform/os_error.h"
 #include "platform/read_file.h"
@@ -37,7 +36,7 @@ std::string_view parent_part(std::string_view path) noexcept {
 }  // namespace
 
 CommandResult save_filter_file(std::string_view path, std::string_view content) {
-    const std::string_view target = trim_and_unquote(path);
+    const std::string_view target = platform::trim_and_unquote(path);
     if (target.empty()) return std::unexpected(std::string(PATH_IS_EMPTY));
     if (platform::has_nul(target)) return std::unexpected(failure(SAVE_FAILED, EINVAL));
 
@@ -53,7 +52,7 @@ CommandResult save_filter_file(std::string_view path, std::string_view content) 
 }
 
 CommandResult load_filter_file(std::string_view path) {
-    const std::string_view source = trim_and_unquote(path);
+    const std::string_view source = platform::trim_and_unquote(path);
     if (source.empty()) return std::unexpected(std::string(PATH_IS_EMPTY));
     auto text = platform::read_regular_file(source);
     if (!text) return std::unexpected(failure(LOAD_FAILED, text.error()));

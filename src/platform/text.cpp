@@ -132,6 +132,13 @@ std::string_view trim_white_space(std::string_view text) noexcept {
     return text.substr(begin, end - begin);
 }
 
+std::string_view trim_and_unquote(std::string_view text) noexcept {
+    text = trim_white_space(text);
+    while (!text.empty() && text.front() == '"') text.remove_prefix(1);
+    while (!text.empty() && text.back() == '"') text.remove_suffix(1);
+    return text;
+}
+
 void ascii_lower_in_place(std::string& text) noexcept {
     for (char& c : text) c = ascii_lower(c);
 }

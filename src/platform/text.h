@@ -15,6 +15,10 @@ std::string to_lossy_utf8(std::string_view bytes);
 // Removes characters with the Unicode White_Space property from both ends.
 std::string_view trim_white_space(std::string_view text) noexcept;
 
+// A path pasted with its quotes ("C:\My Folder" copied as text) still names the file: trim
+// white space, then drop every double quote at either end. White space inside the quotes stays.
+std::string_view trim_and_unquote(std::string_view text) noexcept;
+
 // Lower-cases ASCII letters only; every other byte stays.
 void ascii_lower_in_place(std::string& text) noexcept;
 std::string ascii_lower(std::string_view text);

@@ -12,12 +12,6 @@
 namespace kelvo::workspace {
 namespace {
 
-std::string_view strip_quotes(std::string_view text) noexcept {
-    while (!text.empty() && text.front() == '"') text.remove_prefix(1);
-    while (!text.empty() && text.back() == '"') text.remove_suffix(1);
-    return text;
-}
-
 std::string access_error(int code) {
     return "Failed to access workspace root: " + platform::describe_os_error(code);
 }
@@ -25,7 +19,7 @@ std::string access_error(int code) {
 }  // namespace
 
 std::expected<WorkspaceRoot, std::string> validate_workspace_root(std::string_view root) {
-    const std::string_view text = strip_quotes(platform::trim_white_space(root));
+    const std::string_view text = platform::trim_and_unquote(root);
     if (text.empty()) return std::unexpected("Workspace root is required");
     if (platform::has_nul(text)) return std::unexpected(access_error(EINVAL));
 
