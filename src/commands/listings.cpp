@@ -19,12 +19,8 @@ bool is_folder(std::string_view path) {
 }
 
 std::string json_text_array(const std::vector<std::string>& texts) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0) out.push_back(',');
-        search::append_json_string(out, texts[i]);
-    }
-    out.push_back(']');
+    std::string out;
+    search::append_json_string_array(out, texts);
     return out;
 }
 
