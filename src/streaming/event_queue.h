@@ -95,12 +95,13 @@ class EventQueue {
             std::unique_lock lock(state_->mutex);
             const bool woke = state_->ready.wait_for(
                 lock, timeout, [&] { return !state_->items.empty() || !state_->sender_alive; });
+            Received r{woke ? Status::disconnected : Status::timeout, std::nullopt};
             if (!state_->items.empty()) {
-                Received r{Status::item, std::move(state_->items.front())};
+                r.status = Status::item;
+                r.item.emplace(std::move(state_->items.front()));
                 state_->items.pop_front();
-                return r;
             }
-            return {woke ? Status::disconnected : Status::timeout, std::nullopt};
+            return r;
         }
 
       private:
