@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/limits.h"
 #include "platform/cpu.h"
 #include "search/folder_batch.h"
 #include "search/scan_roots.h"
@@ -85,12 +86,6 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
-// The thread count and folders per round that the streaming commands choose for one root.
-std::size_t default_threads() {
-    const unsigned n = kelvo::platform::processor_count();
-    return n == 0 ? 6 : std::clamp<std::size_t>(n, 2, 16);
-}
-
 std::size_t run(const Options& o) {
     if (o.kind == "roots") {
         return kelvo::search::scan_roots(o.filters, {kelvo::search::SearchRoot{o.folder}}, o.limit)
@@ -106,8 +101,11 @@ std::size_t run(const Options& o) {
         return answer->entries.size();
     }
     if (o.kind != "stream") usage();
-    const std::size_t threads = o.threads ? o.threads : default_threads();
-    const std::size_t per_round = std::clamp<std::size_t>(threads, 8, 48);
+    // The thread count and folders per round that the streaming commands choose for one root.
+    const unsigned threads =
+        o.threads ? static_cast<unsigned>(o.threads)
+                  : kelvo::commands::streaming_thread_count(kelvo::platform::processor_count());
+    const std::size_t per_round = kelvo::commands::folders_per_round(threads, 1);
     auto channel = std::make_shared<DiscardingChannel>();
     const std::uint64_t id = kelvo::streaming::start_run(std::nullopt);
     auto answer = kelvo::streaming::run_streaming_search(o.filters, {o.folder}, id, o.limit,
