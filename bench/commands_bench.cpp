@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -37,16 +38,20 @@ void BM_DispatchUnknownName(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchUnknownName);
 
+// Arguments: the number of subfolders, then the number of files beside them.
 void BM_ListSubfolders(benchmark::State& state) {
     const auto root = std::filesystem::temp_directory_path() / "kelvo-bench-subfolders";
     std::filesystem::remove_all(root);
     for (int i = 0; i < state.range(0); ++i) {
         std::filesystem::create_directories(root / ("folder" + std::to_string(i)));
     }
+    for (int i = 0; i < state.range(1); ++i) {
+        std::ofstream(root / ("file" + std::to_string(i) + ".txt"));
+    }
     for (auto _ : state) benchmark::DoNotOptimize(kelvo::commands::list_subfolders(root.string()));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * (state.range(0) + state.range(1)));
     std::filesystem::remove_all(root);
 }
-BENCHMARK(BM_ListSubfolders)->Arg(100)->Arg(2000);
+BENCHMARK(BM_ListSubfolders)->Args({100, 0})->Args({2000, 0})->Args({100, 5000});
 
 }  // namespace

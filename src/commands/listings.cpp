@@ -18,6 +18,23 @@ bool is_folder(std::string_view path) {
     return metadata && metadata->is_directory();
 }
 
+// Whether a listed entry is a folder, links followed. The listing's own type settles it for
+// everything but a link (or an entry of a file system that reports no type), so a folder full
+// of files costs no metadata query per file.
+bool leads_to_folder(platform::EntryType type, std::string_view path) {
+    switch (type) {
+        case platform::EntryType::directory:
+            return true;
+        case platform::EntryType::file:
+        case platform::EntryType::other:
+            return false;
+        case platform::EntryType::symlink:
+        case platform::EntryType::unknown:
+            break;
+    }
+    return is_folder(path);
+}
+
 std::string json_text_array(const std::vector<std::string>& texts) {
     std::string out;
     search::append_json_string_array(out, texts);
@@ -45,8 +62,8 @@ CommandResult list_subfolders(std::string_view root) {
         // A failed read would fail again on every retry; reporting it beats a partial list.
         if (!entry) return std::unexpected(platform::describe_os_error(entry.error()));
         if (!*entry) break;
-        std::string path = platform::join_path(folder, (*entry)->name);
-        if (is_folder(path)) paths.push_back(platform::to_lossy_utf8(path));
+        const std::string path = platform::join_path(folder, (*entry)->name);
+        if (leads_to_folder((*entry)->type, path)) paths.push_back(platform::to_lossy_utf8(path));
     }
     std::ranges::sort(paths);
     return json_text_array(paths);
