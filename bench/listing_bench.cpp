@@ -1,5 +1,5 @@
-// Listing plus the per-entry tests over a generated tree of about 100,000 entries: the inner
-// loop of every search, without the thread pool. Reports entries per second.
+// Listing plus the per-entry tests and result records over a generated tree of about 100,000
+// entries: the inner loop of every search, without the thread pool. Reports entries per second.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/dir_reader.h"
-#include "platform/path.h"
 #include "search/filters.h"
+#include "search/listed_entry.h"
 
 namespace kelvo::search {
 namespace {
@@ -38,23 +38,21 @@ const std::string& generated_tree() {
     return root;
 }
 
-// Depth-first over the tree; returns the number of entries seen.
+// Depth-first over the tree, each entry taken as the searches take it; returns the number of
+// entries seen.
 std::size_t walk(const std::string& folder, const CompiledFilters& filters, std::size_t& matched) {
     auto reader = platform::DirReader::open(folder);
     if (!reader) return 0;
     std::size_t seen = 0;
     std::vector<std::string> subfolders;
-    std::string path;
+    EntryPaths paths(folder);
     while (auto entry = reader->next().value_or(std::nullopt)) {
         ++seen;
-        path.assign(folder);
-        platform::append_path_component(path, entry->name);
-        const bool is_dir = entry->type == platform::EntryType::directory;
-        if (is_dir && may_descend(path, filters)) subfolders.push_back(path);
-        if (!matches_entry(path, is_dir, filters)) continue;
-        // A match needs its metadata, for the metadata tests and for the result record.
-        auto md = reader->metadata(*entry);
-        if (md && matches_metadata(*md, filters)) ++matched;
+        const std::string& path = paths.of(entry->name);
+        ListedEntry listed = take_listed_entry(*reader, *entry, path, filters);
+        if (listed.is_subfolder) subfolders.push_back(path);
+        if (listed.match) ++matched;
+        benchmark::DoNotOptimize(listed.match);
     }
     for (const auto& sub : subfolders) seen += walk(sub, filters, matched);
     return seen;
