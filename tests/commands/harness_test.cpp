@@ -74,7 +74,11 @@ TEST(Harness, AnswersEachCallAndPassesTextsThroughUnchanged) {
         "\n"
         R"({"id": 6, "cmd": "search_streaming", "args": {"query": {"filters": []}, "roots": [], "onEvent": 5}})"
         "\n"
-        R"({"id": 7, "cmd": "search_folder_batch", "args": {"query": {"filters": []}, "folders": []}})";
+        R"({"id": 7, "cmd": "search_folder_batch", "args": {"query": {"filters": []}, "folders": []}})"
+        "\n"
+        R"({"id": 8, "args": {}})"
+        "\n"
+        "not a call";
     const HarnessRun run = run_harness(input);
     EXPECT_EQ(run.exit_code, 0);
 
@@ -105,6 +109,11 @@ TEST(Harness, AnswersEachCallAndPassesTextsThroughUnchanged) {
     EXPECT_EQ(lines_of(run, 7),
               std::vector<std::string>{
                   R"({"id":7,"ok":{"entries":[],"next_folders":[],"scanned_folders":0}})"});
+    // Lines that are no call are answered in the same form, and the harness goes on.
+    EXPECT_EQ(lines_of(run, 8),
+              std::vector<std::string>{R"({"id":8,"err":"input line has no \"cmd\" text"})"});
+    EXPECT_EQ(
+        std::ranges::count(run.lines, R"({"id":null,"err":"input line is not a JSON object"})"), 1);
 }
 
 }  // namespace

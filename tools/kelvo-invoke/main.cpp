@@ -26,35 +26,34 @@ using kelvo::harness::Output;
 
 constexpr std::string_view CHANNEL_PLACEHOLDER = "$channel";
 
-void reject_line(Output& output, std::string_view id_json, std::string_view error) {
-    std::string line = "{\"id\":" + std::string(id_json) + ",\"err\":";
-    kelvo::search::append_json_string(line, error);
-    line.push_back('}');
-    output.write_line(std::move(line));
+// A line that is no call is answered like one, so every output line has the same form.
+void reject_line(Output& output, std::string id_json, std::string error) {
+    output.call_started();
+    CallResponder(output, std::move(id_json)).reject(std::move(error));
 }
 
-// Puts a channel reference of this harness in place of the placeholder, the way the shell
-// hands over the page's channel, and returns the resolver that knows it.
+// Resolves the channel reference of one call, the way the shell hands over the page's
+// channel: `reference` names `channel`; any other value (or any value, when the call has no
+// channel) is refused.
+kelvo::ChannelResolver resolver_for(std::shared_ptr<CallChannel> channel, std::string reference) {
+    return [channel = std::move(channel),
+            reference = std::move(reference)](const nlohmann::json& value)
+               -> std::expected<std::shared_ptr<kelvo::streaming::Channel>, std::string> {
+        if (channel && value == reference) return channel;
+        return std::unexpected(kelvo::search::invalid_type_error(value, "a channel"));
+    };
+}
+
+// Puts a channel reference of this harness in place of the placeholder and returns the
+// resolver that knows it.
 kelvo::ChannelResolver attach_channel(nlohmann::json& args, Output& output,
                                       const std::string& id_json, std::uint64_t number) {
-    if (!args.is_object()) return {};
+    if (!args.is_object()) return resolver_for(nullptr, {});
     const auto it = args.find("onEvent");
-    if (it == args.end() || *it != CHANNEL_PLACEHOLDER) return {};
-    const std::string reference = "__CHANNEL__:" + std::to_string(number);
+    if (it == args.end() || *it != CHANNEL_PLACEHOLDER) return resolver_for(nullptr, {});
+    std::string reference = "__CHANNEL__:" + std::to_string(number);
     *it = reference;
-    auto channel = std::make_shared<CallChannel>(output, id_json);
-    return [channel, reference](const nlohmann::json& value)
-               -> std::expected<std::shared_ptr<kelvo::streaming::Channel>, std::string> {
-        if (value == reference) return channel;
-        return std::unexpected(kelvo::search::invalid_type_error(value, "a channel"));
-    };
-}
-
-kelvo::ChannelResolver no_channel() {
-    return [](const nlohmann::json& value)
-               -> std::expected<std::shared_ptr<kelvo::streaming::Channel>, std::string> {
-        return std::unexpected(kelvo::search::invalid_type_error(value, "a channel"));
-    };
+    return resolver_for(std::make_shared<CallChannel>(output, id_json), std::move(reference));
 }
 
 void run_line(const std::string& text, Output& output, std::uint64_t& channels) {
@@ -72,15 +71,13 @@ void run_line(const std::string& text, Output& output, std::uint64_t& channels) 
 
     kelvo::InvokeCall call;
     call.command = cmd->get<std::string>();
-    call.resolve_channel = no_channel();
     if (const auto payload = line.find("payload"); payload != line.end()) {
         const std::string bytes = payload->is_string() ? payload->get<std::string>() : "";
         call.args = kelvo::BytesPayload{{bytes.begin(), bytes.end()}};
+        call.resolve_channel = resolver_for(nullptr, {});
     } else {
         nlohmann::json args = line.value("args", nlohmann::json::object());
-        if (auto resolver = attach_channel(args, output, id_json, ++channels)) {
-            call.resolve_channel = std::move(resolver);
-        }
+        call.resolve_channel = attach_channel(args, output, id_json, ++channels);
         call.args = std::move(args);
     }
     auto responder = std::make_shared<CallResponder>(output, id_json);
