@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Time from starting the program to its window being shown, under Xvfb. The test executable
-# prints the moment its window maps; the first run warms the caches and is reported apart.
+# Time from starting the program to its window being shown, under Xvfb with a session bus. The
+# test executable prints the moment its window maps; the first run warms the caches and is
+# reported apart.
 # Usage: bench/shell/startup.sh [executable] [runs]
 set -euo pipefail
 exe=${1:-build/release/src/shell/kelvo-search-automation}
 runs=${2:-10}
 [ -x "$exe" ] || { echo "build $exe first" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$exe" "$runs"; fi
+# A desktop session has a display and a session bus; without the bus, every library that asks
+# for it would launch one of its own and the figure would count that too.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$exe" "$runs"
+fi
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then exec dbus-run-session -- "$0" "$exe" "$runs"; fi
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
