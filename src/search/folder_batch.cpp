@@ -27,11 +27,7 @@ FolderBatchResult merge_scans(std::vector<BatchFolderScan>& scans, std::size_t l
     result.scanned_folders = scans.size();
     std::set<std::string, ByteOrder> next;
     for (BatchFolderScan& scan : scans) {
-        const std::size_t room = limit - std::min(limit, result.entries.size());
-        const std::size_t take = std::min(room, scan.entries.size());
-        result.entries.insert(
-            result.entries.end(), std::make_move_iterator(scan.entries.begin()),
-            std::make_move_iterator(scan.entries.begin() + static_cast<std::ptrdiff_t>(take)));
+        append_within_limit(result.entries, scan.entries, limit);
         for (std::string& folder : scan.subfolders) next.insert(std::move(folder));
     }
     result.next_folders.reserve(next.size());

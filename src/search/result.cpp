@@ -1,6 +1,8 @@
 #include "search/result.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "platform/text.h"
 #include "search/json_writer.h"
@@ -40,6 +42,14 @@ SearchResult make_search_result(std::string_view path, const platform::Metadata&
                                    platform::unix_seconds_from_ticks(metadata.last_write_time));
     r.modified.assign(buf, end.ptr);
     return r;
+}
+
+void append_within_limit(std::vector<SearchResult>& to, std::vector<SearchResult>& from,
+                         std::size_t limit) {
+    const std::size_t room = limit - std::min(limit, to.size());
+    const auto take = static_cast<std::ptrdiff_t>(std::min(room, from.size()));
+    to.insert(to.end(), std::make_move_iterator(from.begin()),
+              std::make_move_iterator(from.begin() + take));
 }
 
 void write_size_entry(std::string& out, std::uint64_t size, bool first) {

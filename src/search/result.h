@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/metadata.h"
 
@@ -26,6 +28,11 @@ SearchResult make_search_result(std::string_view path, const platform::Metadata&
 // The last name component of a path: trailing separators and a final "." do not count; a
 // root, or a path ending in "..", has none (empty). The separator is the platform's ("/").
 std::string_view path_file_name(std::string_view path) noexcept;
+
+// Moves results from the front of `from` to the end of `to` while `to` holds fewer than
+// `limit`; the rest of `from` is left behind.
+void append_within_limit(std::vector<SearchResult>& to, std::vector<SearchResult>& from,
+                         std::size_t limit);
 
 // Appends the compact JSON array of the results.
 void write_search_results(std::span<const SearchResult> results, std::string& out);

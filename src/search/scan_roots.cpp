@@ -89,10 +89,7 @@ std::vector<SearchResult> scan_roots(std::vector<Filter> filters, std::vector<Se
     std::vector<SearchResult> joined;
     joined.reserve(std::min(limit, JOINED_CAPACITY_CAP));
     for (auto& list : per_root) {
-        const std::size_t room = limit - joined.size();
-        const std::size_t take = std::min(room, list.size());
-        joined.insert(joined.end(), std::make_move_iterator(list.begin()),
-                      std::make_move_iterator(list.begin() + static_cast<std::ptrdiff_t>(take)));
+        append_within_limit(joined, list, limit);
         if (joined.size() == limit) break;
     }
     return joined;
