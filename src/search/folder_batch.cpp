@@ -1,7 +1,7 @@
 #include "search/folder_batch.h"
 
 #include <algorithm>
-#include <set>
+#include <iterator>
 
 #include "platform/dir_reader.h"
 #include "platform/stat.h"
@@ -12,28 +12,18 @@
 namespace kelvo::search {
 namespace {
 
-// Byte order of the UTF-8 texts; std::string compares chars, which may be signed.
-struct ByteOrder {
-    bool operator()(const std::string& a, const std::string& b) const noexcept {
-        return std::lexicographical_compare(
-            a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-            });
-    }
-};
-
 FolderBatchResult merge_scans(std::vector<BatchFolderScan>& scans, std::size_t limit) {
     FolderBatchResult result;
     result.scanned_folders = scans.size();
-    std::set<std::string, ByteOrder> next;
+    std::vector<std::string>& next = result.next_folders;
     for (BatchFolderScan& scan : scans) {
         append_within_limit(result.entries, scan.entries, limit);
-        for (std::string& folder : scan.subfolders) next.insert(std::move(folder));
+        next.insert(next.end(), std::make_move_iterator(scan.subfolders.begin()),
+                    std::make_move_iterator(scan.subfolders.end()));
     }
-    result.next_folders.reserve(next.size());
-    for (auto it = next.begin(); it != next.end();) {
-        result.next_folders.push_back(std::move(next.extract(it++).value()));
-    }
+    // Strings compare their characters as unsigned bytes: the byte order of the UTF-8 texts.
+    std::ranges::sort(next);
+    next.erase(std::ranges::unique(next).begin(), next.end());
     return result;
 }
 
