@@ -105,13 +105,19 @@ void PageQueue::drain() {
             pending_.pop_front();
             continue;
         }
-        if (!batch.empty()) deliver(std::exchange(batch, {}) + "]");
+        flush(batch);
         if (deliveries_in_flight_ > 0) return;  // on_delivered resumes
         auto& answer = std::get<Answer>(pending_.front());
         answer.reply->send(answer.ok, answer.text);
         pending_.pop_front();
     }
-    if (!batch.empty()) deliver(batch + "]");
+    flush(batch);
+}
+
+void PageQueue::flush(std::string& batch) {
+    if (batch.empty()) return;
+    batch.push_back(']');
+    deliver(std::exchange(batch, {}));
 }
 
 void PageQueue::deliver(std::string batch) {

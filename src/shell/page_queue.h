@@ -65,6 +65,8 @@ class PageQueue {
     static gboolean on_wake(gpointer self);
     static void on_delivered(GObject* view, GAsyncResult* result, gpointer self);
     void drain();
+    // Closes an open batch of messages and hands it to the page; an empty one is not sent.
+    void flush(std::string& batch);
     void deliver(std::string batch);
     bool idle_on_main_thread();
 
