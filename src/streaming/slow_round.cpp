@@ -1,8 +1,10 @@
 #include "streaming/slow_round.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include "platform/text.h"
+#include "platform/unique_fd.h"
 
 namespace kelvo::streaming {
 
@@ -20,6 +22,17 @@ std::string slow_round_line(const SlowRound& round) {
         "scanned_folders={} total_results={} sample={}\n",
         round.run_id, ms.count(), round.started.size(), round.queue_after, round.scanned_folders,
         round.total_results, sample);
+}
+
+void write_slow_round_line(const SlowRound& round) {
+    const std::string line = slow_round_line(round);
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = platform::retry_eintr(
+            [&] { return ::write(STDERR_FILENO, line.data() + done, line.size() - done); });
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 }  // namespace kelvo::streaming

@@ -26,4 +26,7 @@ constexpr bool is_slow_round(std::chrono::nanoseconds scan_time) noexcept {
 // The line written to standard error for a slow round, line feed included.
 std::string slow_round_line(const SlowRound& round);
 
+// Writes the line to standard error; it is dropped when the process has none.
+void write_slow_round_line(const SlowRound& round);
+
 }  // namespace kelvo::streaming

@@ -1,7 +1,5 @@
 #include "streaming/walk.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -121,16 +119,6 @@ FolderTask new_task(std::string path) {
     return task;
 }
 
-void write_to_standard_error(const std::string& line) {
-    // The line is dropped when the process has no standard error stream.
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 using RunResult = std::expected<std::vector<SearchResult>, std::string>;
 
 constexpr std::string_view CLOSED_CHANNEL = "sending on a closed channel";
@@ -226,14 +214,14 @@ class StreamingRun {
     }
 
     void report_slow_round(Clock::duration scan_time, const std::vector<std::string>& started) {
-        write_to_standard_error(slow_round_line(SlowRound{
+        write_slow_round_line(SlowRound{
             .run_id = s_.run_id,
             .scan_time = scan_time,
             .started = started,
             .queue_after = queue_.size(),
             .scanned_folders = scanned_folders_,
             .total_results = total_results_,
-        }));
+        });
     }
 
     bool hand_over(StreamEventQueue::Sender& sender, ProgressEvent report) {
