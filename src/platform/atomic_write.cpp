@@ -8,10 +8,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <optional>
 #include <string>
 
+#include "platform/read_link.h"
 #include "platform/text.h"
 #include "platform/unique_fd.h"
 
@@ -84,12 +84,9 @@ std::expected<std::string, int> final_target(std::string path) {
             return std::unexpected(errno);
         }
         if (!S_ISLNK(st.st_mode)) return path;
-        char buf[PATH_MAX];
-        const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
-        if (n < 0) return std::unexpected(errno);
-        if (static_cast<std::size_t>(n) == sizeof buf) return std::unexpected(ENAMETOOLONG);
-        std::string target(buf, static_cast<std::size_t>(n));
-        path = target.starts_with('/') ? std::move(target) : parent_of(path) + "/" + target;
+        auto target = read_link_at(AT_FDCWD, path.c_str());
+        if (!target) return std::unexpected(target.error());
+        path = target->starts_with('/') ? std::move(*target) : parent_of(path) + "/" + *target;
     }
     return std::unexpected(ELOOP);
 }

@@ -7,15 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <deque>
 #include <vector>
 
+#include "platform/read_link.h"
 #include "platform/text.h"
 
 namespace kelvo::workspace {
 namespace {
 
+using platform::read_link_at;
 using platform::retry_eintr;
 using platform::UniqueFd;
 
@@ -35,14 +36,6 @@ void push_parts_front(std::deque<std::string>& pending, std::string_view text) {
         start = slash + 1;
     }
     pending.insert(pending.begin(), parts.begin(), parts.end());
-}
-
-std::expected<std::string, int> read_link_at(int dirfd, const std::string& name) {
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlinkat(dirfd, name.c_str(), buf, sizeof buf);
-    if (n < 0) return std::unexpected(errno);
-    if (static_cast<std::size_t>(n) == sizeof buf) return std::unexpected(ENAMETOOLONG);
-    return std::string(buf, static_cast<std::size_t>(n));
 }
 
 // An absolute link target read as a path below the root, when it is the root's canonical
@@ -118,7 +111,7 @@ std::expected<UniqueFd, int> walk_beneath(const WorkspaceRoot& root, std::string
             return std::unexpected(errno);
         if (S_ISLNK(st.st_mode)) {
             if (++hops > MAX_LINK_HOPS) return std::unexpected(ELOOP);
-            auto target = read_link_at(here, part);
+            auto target = read_link_at(here, part.c_str());
             if (!target) return std::unexpected(target.error());
             if (target->starts_with('/')) {
                 auto below = inside_root(root, *target);
@@ -198,7 +191,7 @@ std::expected<ParentAndName, int> follow_links_beneath(const WorkspaceRoot& root
         }
         if (!S_ISLNK(st.st_mode)) return entry;
         if (hops == MAX_LINK_HOPS) return std::unexpected(ELOOP);
-        auto target = read_link_at(entry.dir.get(), entry.name);
+        auto target = read_link_at(entry.dir.get(), entry.name.c_str());
         if (!target) return std::unexpected(target.error());
         if (target->starts_with('/')) {
             auto below = inside_root(root, *target);
