@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/path.h"
 #include "platform/stat.h"
 #include "platform/text.h"
 
@@ -26,12 +27,6 @@ std::string as_argument(std::string path) {
     return path.starts_with('/') ? path : "./" + path;
 }
 
-std::string parent_folder(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool is_unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~' || c == '/';
@@ -49,7 +44,7 @@ std::vector<platform::CommandLine> reveal_file_alternatives(const std::string& f
                                 "/org/freedesktop/FileManager1", "--method",
                                 "org.freedesktop.FileManager1.ShowItems", items, ""});
     }
-    alternatives.push_back({"xdg-open", as_argument(parent_folder(file))});
+    alternatives.push_back({"xdg-open", as_argument(platform::parent_folder(file))});
     return alternatives;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/path.h"
 #include "platform/read_link.h"
 #include "platform/text.h"
 #include "platform/unique_fd.h"
@@ -68,13 +69,6 @@ std::optional<int> name_error(std::string_view name) {
     return std::nullopt;
 }
 
-std::string parent_of(std::string_view path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string_view::npos) return ".";
-    if (slash == 0) return "/";
-    return std::string(path.substr(0, slash));
-}
-
 // Follows a chain of links at `path` to the path of its final target (which may not exist).
 std::expected<std::string, int> final_target(std::string path) {
     for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
@@ -86,7 +80,7 @@ std::expected<std::string, int> final_target(std::string path) {
         if (!S_ISLNK(st.st_mode)) return path;
         auto target = read_link_at(AT_FDCWD, path.c_str());
         if (!target) return std::unexpected(target.error());
-        path = target->starts_with('/') ? std::move(*target) : parent_of(path) + "/" + *target;
+        path = target->starts_with('/') ? std::move(*target) : parent_folder(path) + "/" + *target;
     }
     return std::unexpected(ELOOP);
 }
@@ -143,7 +137,7 @@ std::expected<void, int> write_file_atomically(std::string_view path, std::strin
     const auto slash = target->rfind('/');
     const std::string name = slash == std::string::npos ? *target : target->substr(slash + 1);
     if (name.empty()) return std::unexpected(EISDIR);  // "folder/" names the folder itself
-    const std::string parent = parent_of(*target);
+    const std::string parent = parent_folder(*target);
     UniqueFd dir(
         retry_eintr([&] { return ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
     if (!dir) return std::unexpected(errno);

@@ -21,4 +21,13 @@ inline std::string join_path(std::string_view folder, std::string_view name) {
     return out;
 }
 
+// The folder part of a path: everything before its last "/"; "/" for an entry of the root
+// folder, and "." for a bare name (the current folder).
+inline std::string parent_folder(std::string_view path) {
+    const auto slash = path.rfind(PATH_SEPARATOR);
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
 }  // namespace kelvo::platform
