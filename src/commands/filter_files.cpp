@@ -17,7 +17,6 @@ constexpr std::string_view PATH_IS_EMPTY = "Path is empty";
 constexpr std::string_view CREATE_FAILED = "Failed to create filter directory: ";
 constexpr std::string_view SAVE_FAILED = "Failed to save filter file: ";
 constexpr std::string_view LOAD_FAILED = "Failed to load filter file: ";
-constexpr std::string_view NOT_UTF8 = "stream did not contain valid UTF-8";
 
 std::string failure(std::string_view prefix, int code) {
     return std::string(prefix) + platform::describe_os_error(code);
@@ -57,7 +56,8 @@ CommandResult load_filter_file(std::string_view path) {
     auto text = platform::read_regular_file(source);
     if (!text) return std::unexpected(failure(LOAD_FAILED, text.error()));
     if (!platform::is_valid_utf8(*text))
-        return std::unexpected(std::string(LOAD_FAILED) + std::string(NOT_UTF8));
+        return std::unexpected(std::string(LOAD_FAILED) +
+                               std::string(platform::NOT_UTF8_DESCRIPTION));
     std::string out;
     search::append_json_string(out, *text);
     return out;

@@ -25,7 +25,6 @@ namespace {
 constexpr std::string_view ESCAPE = "Path cannot escape workspace root";
 constexpr std::string_view ALREADY_EXISTS = "Entry already exists";
 constexpr std::string_view DOES_NOT_EXIST = "Entry does not exist";
-constexpr std::string_view INVALID_UTF8 = "stream did not contain valid UTF-8";
 
 std::unexpected<std::string> fail(std::string_view text) {
     return std::unexpected(std::string(text));
@@ -99,7 +98,8 @@ WorkspaceAnswer read_workspace_file(std::string_view root, std::string_view rela
     const auto content = platform::read_regular_fd(file->get());
     if (!content) return fail("Failed to read file: ", content.error());
     if (!platform::is_valid_utf8(*content))
-        return std::unexpected("Failed to read file: " + std::string(INVALID_UTF8));
+        return std::unexpected("Failed to read file: " +
+                               std::string(platform::NOT_UTF8_DESCRIPTION));
     return json_string(*content);
 }
 
