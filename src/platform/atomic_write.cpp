@@ -97,7 +97,13 @@ std::expected<void, int> write_file_atomically_at(int dirfd, std::string_view na
     struct stat st;
     if (::fstatat(dirfd, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(st.st_mode)) return std::unexpected(EISDIR);
-        if (S_ISREG(st.st_mode)) old = st;
+        if (S_ISREG(st.st_mode)) {
+            // The rename needs only the folder's permission; a file that this process may
+            // not write stays as it is, just as a write into it would have left it.
+            if (::faccessat(dirfd, target.c_str(), W_OK, AT_EACCESS) != 0)
+                return std::unexpected(errno);
+            old = st;
+        }
     } else if (errno != ENOENT) {
         return std::unexpected(errno);
     }

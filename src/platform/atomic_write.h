@@ -9,7 +9,8 @@ namespace kelvo::platform {
 // (or a crash) sees either the old content or the new, never a cut-off file: the bytes go to
 // a hidden temporary file in the same folder, are flushed to disk, and the temporary file is
 // renamed over the target. An existing file keeps its permission bits (and its owner, where
-// the process may set it). `name` is one plain name; a final link is replaced, not followed.
+// the process may set it); one that this process may not write fails with its error (EACCES)
+// and stays. `name` is one plain name; a final link is replaced, not followed.
 // A folder at `name` fails with EISDIR and is left alone. Fails with the error number; the
 // temporary file never outlives a failure.
 std::expected<void, int> write_file_atomically_at(int dirfd, std::string_view name,

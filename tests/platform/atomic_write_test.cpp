@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,16 @@ TEST(WriteFileAtomically, FailuresLeaveTheOldFileAndNoTemporary) {
     EXPECT_EQ(written.error(), EFBIG);
     EXPECT_EQ(slurp(path), "old content");
     EXPECT_EQ(entries_in(tree.root()), 2u);  // folder and keep.txt
+}
+
+TEST(WriteFileAtomically, AFileThatMayNotBeWrittenStays) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    test::TempTree tree;
+    const std::string path = tree.file("locked.txt", "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(write_file_atomically(path, "new").error(), EACCES);
+    EXPECT_EQ(slurp(path), "old");
+    EXPECT_EQ(entries_in(tree.root()), 1u);
 }
 
 }  // namespace
