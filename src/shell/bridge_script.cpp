@@ -52,7 +52,7 @@ constexpr std::string_view SCRIPT_BODY = R"JS(
   Object.freeze(Channel.prototype);
 
   // Takes the shell's batches: a JSON array of [channel id, message] in the order sent.
-  Object.defineProperty(window, 'DELIVER', {
+  Object.defineProperty(window, DELIVER, {
     value: (batch) => {
       for (const [id, message] of parse(batch)) {
         const channel = channels.get(id);
@@ -105,13 +105,12 @@ constexpr std::string_view SCRIPT_BODY = R"JS(
 }  // namespace
 
 std::string bridge_script(std::string_view bridge_key) {
-    std::string body(SCRIPT_BODY);
-    const auto deliver = body.find("'DELIVER'");
-    body.replace(deliver + 1, 7, DELIVER_FUNCTION);
     std::string script = "(() => {\n  'use strict';\n  const KEY = ";
     search::append_json_string(script, bridge_key);
+    script += ";\n  const DELIVER = ";
+    search::append_json_string(script, DELIVER_FUNCTION);
     script += ";";
-    script += body;
+    script += SCRIPT_BODY;
     script += "})();\n";
     return script;
 }
