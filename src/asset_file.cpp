@@ -94,6 +94,12 @@ AssetAnswer answer_asset_request(std::string_view url_path,
         if (n == 0) break;  // the file shrank meanwhile
         done += static_cast<std::size_t>(n);
     }
+    if (done == 0) {
+        // The file ended before the range began (it shrank since it was measured, or it
+        // reports more than it holds): nothing of the range exists.
+        headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        return failure(std::move(headers), 416, "Range not satisfiable");
+    }
     answer.body.resize(done);
     answer.status = 206;
     headers.emplace_back("Content-Range", "bytes " + std::to_string(part.first) + "-" +

@@ -107,5 +107,17 @@ TEST(AssetRequest, WholeFileRangeAndUnsatisfiableRange) {
     EXPECT_EQ(header(beyond, "Content-Range"), "bytes */10");
 }
 
+TEST(AssetRequest, RangeBeyondWhatTheFileHoldsIsUnsatisfiable) {
+    // A kernel attribute file reports 4096 bytes but holds a few dozen: the same as a file that
+    // shrank between being measured and being read.
+    const std::string path = "/sys/kernel/mm/transparent_hugepage/enabled";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || st.st_size != 4096) GTEST_SKIP() << "no such file here";
+    const auto answer = answer_asset_request(url_path_of(path), "bytes=2000-2999");
+    EXPECT_EQ(answer.status, 416);
+    EXPECT_EQ(header(answer, "Content-Range"), "bytes */4096");
+    EXPECT_TRUE(answer.body.find("Range") != std::string::npos);
+}
+
 }  // namespace
 }  // namespace kelvo
