@@ -1,34 +1,19 @@
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { join } from 'node:path';
-import { closeProgram, startDriver } from '../lib/driver.mjs';
 import { fetchFromPage } from '../lib/page.mjs';
-import { makeTree, removeTree } from '../lib/tree.mjs';
+import { useProgramWithTree } from '../lib/program.mjs';
 
 const TEXT = 'Kelvo preview: grüße, 数字 and a newline\n';
 
 describe('files served to the page', () => {
-	let driver;
-	let browser;
-	let tree;
+	const program = useProgramWithTree({ 'notes.txt': TEXT, 'name with #?%.txt': 'odd name' });
 
-	const assetUrl = (path) => browser.execute((path) => window.__KELVO_BRIDGE__.convertFileSrc(path, 'asset'), path);
-
-	before(async () => {
-		tree = makeTree({ 'notes.txt': TEXT, 'name with #?%.txt': 'odd name' });
-		driver = await startDriver();
-		browser = await driver.open();
-	});
-
-	after(async () => {
-		if (browser) await closeProgram(browser);
-		await driver?.stop();
-		removeTree(tree);
-	});
+	const assetUrl = (path) => program.browser.execute((path) => window.__KELVO_BRIDGE__.convertFileSrc(path, 'asset'), path);
 
 	test('the start page answers "/" and "/index.html" with the same bytes', async () => {
-		const root = await fetchFromPage(browser, 'kelvo://localhost/');
-		const index = await fetchFromPage(browser, 'kelvo://localhost/index.html');
+		const root = await fetchFromPage(program.browser, 'kelvo://localhost/');
+		const index = await fetchFromPage(program.browser, 'kelvo://localhost/index.html');
 		assert.equal(root.status, 200);
 		assert.equal(index.status, 200);
 		assert.match(root.contentType, /^text\/html/);
@@ -38,28 +23,28 @@ describe('files served to the page', () => {
 
 	test('a page path in other letter case or unknown is not found', async () => {
 		for (const path of ['/INDEX.html', '/Index.html', '/index.htm', '/FAVICON.PNG', '/missing.js']) {
-			const answer = await fetchFromPage(browser, `kelvo://localhost${path}`);
+			const answer = await fetchFromPage(program.browser, `kelvo://localhost${path}`);
 			assert.equal(answer.status, 404, path);
 		}
 	});
 
 	test('a local text file is served whole through the asset protocol', async () => {
 		for (const name of ['notes.txt', 'name with #?%.txt']) {
-			const answer = await fetchFromPage(browser, await assetUrl(join(tree, name)));
+			const answer = await fetchFromPage(program.browser, await assetUrl(join(program.tree, name)));
 			assert.equal(answer.status, 200, name);
 		}
-		const answer = await fetchFromPage(browser, await assetUrl(join(tree, 'notes.txt')));
+		const answer = await fetchFromPage(program.browser, await assetUrl(join(program.tree, 'notes.txt')));
 		assert.equal(answer.body, TEXT);
 	});
 
 	test('a missing local file is 404', async () => {
-		const answer = await fetchFromPage(browser, await assetUrl(join(tree, 'absent.txt')));
+		const answer = await fetchFromPage(program.browser, await assetUrl(join(program.tree, 'absent.txt')));
 		assert.equal(answer.status, 404);
 	});
 
 	test('a byte range of a local file is served as partial content', async () => {
 		const bytes = Buffer.from(TEXT);
-		const answer = await fetchFromPage(browser, await assetUrl(join(tree, 'notes.txt')), {
+		const answer = await fetchFromPage(program.browser, await assetUrl(join(program.tree, 'notes.txt')), {
 			Range: 'bytes=7-20'
 		});
 		assert.equal(answer.status, 206);

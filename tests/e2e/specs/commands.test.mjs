@@ -1,9 +1,8 @@
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { join } from 'node:path';
-import { closeProgram, startDriver } from '../lib/driver.mjs';
 import { invokeFromPage } from '../lib/page.mjs';
-import { makeTree, removeTree } from '../lib/tree.mjs';
+import { useProgramWithTree } from '../lib/program.mjs';
 
 // Enough matches that the search splits them over several progress messages (at most 256 each)
 // and folders large enough to take several rounds, so the order of the messages shows.
@@ -52,24 +51,10 @@ function streamFromPage(browser, root) {
 }
 
 describe('commands called from the page', () => {
-	let driver;
-	let browser;
-	let tree;
-
-	before(async () => {
-		tree = makeTree(searchTree());
-		driver = await startDriver();
-		browser = await driver.open();
-	});
-
-	after(async () => {
-		if (browser) await closeProgram(browser);
-		await driver?.stop();
-		removeTree(tree);
-	});
+	const program = useProgramWithTree(searchTree());
 
 	test('list_search_roots answers the mounted file systems, "/" first', async () => {
-		const answer = await invokeFromPage(browser, 'list_search_roots');
+		const answer = await invokeFromPage(program.browser, 'list_search_roots');
 		assert.equal(answer.ok, true, answer.reason);
 		assert.ok(Array.isArray(answer.value));
 		assert.equal(answer.value[0], '/');
@@ -77,7 +62,7 @@ describe('commands called from the page', () => {
 	});
 
 	test('an unknown command is rejected with its plain text', async () => {
-		assert.deepEqual(await invokeFromPage(browser, 'no_such_command', { a: 1 }), {
+		assert.deepEqual(await invokeFromPage(program.browser, 'no_such_command', { a: 1 }), {
 			ok: false,
 			reason: 'Command no_such_command not found',
 			type: 'string'
@@ -85,7 +70,7 @@ describe('commands called from the page', () => {
 	});
 
 	test('an operation the page was not granted is refused', async () => {
-		assert.deepEqual(await invokeFromPage(browser, 'plugin:window|hide'), {
+		assert.deepEqual(await invokeFromPage(program.browser, 'plugin:window|hide'), {
 			ok: false,
 			reason: 'plugin:window|hide not allowed',
 			type: 'string'
@@ -94,7 +79,7 @@ describe('commands called from the page', () => {
 
 	test('a message that does not carry the bridge key gets no answer from a command', async () => {
 		// Posted straight to the shell's message handler, as a script without the key could.
-		const replies = await browser.executeAsync((done) => {
+		const replies = await program.browser.executeAsync((done) => {
 			const post = (message) =>
 				window.webkit.messageHandlers.kelvo.postMessage(JSON.stringify(message)).then(
 					(reply) => String(reply),
@@ -110,7 +95,7 @@ describe('commands called from the page', () => {
 	});
 
 	test('a streaming search delivers its messages in order, "completed" last and before the answer', async () => {
-		const outcome = await streamFromPage(browser, tree);
+		const outcome = await streamFromPage(program.browser, program.tree);
 		assert.equal(outcome.ok, true, outcome.reason);
 		assert.equal(outcome.value, null);
 
@@ -140,7 +125,7 @@ describe('commands called from the page', () => {
 		const paths = progress.flatMap(({ data }) => data.entries.map((entry) => entry.path));
 		const expected = ['top.txt', ...FOLDERS.flatMap((folder) =>
 			Array.from({ length: MATCHES_PER_FOLDER }, (_, i) => `${folder}/match-${i}.txt`)
-		)].map((relative) => join(tree, relative));
+		)].map((relative) => join(program.tree, relative));
 		assert.equal(paths.length, expected.length);
 		assert.deepEqual(new Set(paths), new Set(expected));
 		assert.deepEqual(completed[0].data, {
