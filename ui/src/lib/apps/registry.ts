@@ -1,9 +1,8 @@
 import type { Component } from 'svelte';
+import { isAppId, type AppId } from './app-ids';
 import SearchApp from './search/SearchApp.svelte';
 
-const APP_IDS = ['search', 'workspace'] as const;
-
-export type AppId = (typeof APP_IDS)[number];
+export { isAppId, type AppId };
 
 export interface AppEntry {
 	id: AppId;
@@ -22,10 +21,6 @@ export const appRegistry: readonly AppEntry[] = [
 		component: SearchApp
 	}
 ];
-
-export function isAppId(value: unknown): value is AppId {
-	return typeof value === 'string' && (APP_IDS as readonly string[]).includes(value);
-}
 
 /** The entry for an id, or the first entry when the id names none. */
 export function getAppEntry(id: unknown): AppEntry {
