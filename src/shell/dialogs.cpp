@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "shell/dialog_answers.h"
 
 namespace kelvo::shell {
 
@@ -185,6 +186,10 @@ void show_dialog(GtkWindow* parent, std::string_view operation, const nlohmann::
                  std::shared_ptr<Responder> responder) {
     const auto& options = options_of(args);
     if (operation == "open" || operation == "save") {
+        if (auto answer = take_file_dialog_answer()) {
+            responder->resolve(std::move(*answer));
+            return;
+        }
         show_file_dialog(parent, operation == "save", options, std::move(responder));
     } else if (operation == "message") {
         show_message_dialog(parent, GTK_BUTTONS_OK, options, std::move(responder));
