@@ -68,6 +68,11 @@ export interface SearchRuntime {
 	streamCompletionResolvers: Map<number, () => void>;
 	/** Drive key → the function that stops that drive's counter animation. */
 	driveCountAnimationCancels: Map<string, () => void>;
+	/**
+	 * The roots a folder's drive is looked up among for the current run: its targets and the listed
+	 * drive roots (a POSIX drive is the longest root holding the path).
+	 */
+	runDriveRoots: readonly string[];
 }
 
 /** The run timer over one repeating 100 ms interval. */

@@ -40,4 +40,5 @@ export interface ProgressWorkerPort {
 	postMessage(message: WorkerRequest): void;
 	terminate(): void;
 	onmessage: ((event: MessageEvent<WorkerReply>) => void) | null;
+	onerror: ((event: Event) => void) | null;
 }

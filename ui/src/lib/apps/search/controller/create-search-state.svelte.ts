@@ -1,0 +1,48 @@
+// The reactive form of `SearchState`. Members that are replaced whole (results, roots, the folder
+// maps) are raw: a batch of 10,000 matches is one assignment, with no proxy over each object.
+// The form is deep because the builder's controls write straight into it; the drive-count maps
+// are deep because the counter animations write single keys into them, and they hold a few keys.
+
+import { createDefaultSearchForm, type SearchForm } from '../form/search-form';
+import type {
+	FolderSet,
+	LayoutMode,
+	RunMode,
+	SearchResult,
+	SearchState
+} from './search-state';
+
+class ReactiveSearchState implements SearchState {
+	searchForm = $state<SearchForm>(createDefaultSearchForm());
+	showAdvanced = $state(false);
+	enforceFolderScopeValidation = $state(false);
+	results = $state.raw<readonly SearchResult[]>([]);
+	searching = $state(false);
+	searched = $state(false);
+	searchStatus = $state('');
+	availableRoots = $state.raw<readonly string[]>([]);
+	openDirectories = $state.raw<Readonly<Record<string, boolean>>>({});
+	driveScanCounts = $state<Record<string, number>>({});
+	displayedDriveScanCounts = $state<Record<string, number>>({});
+	driveScanOrder = $state.raw<readonly string[]>([]);
+	streamingEnabled = $state(true);
+	intentEnabled = $state(false);
+	layoutMode = $state<LayoutMode>('default');
+	scanningFolders = $state.raw<FolderSet>({});
+	intentKnownFolders = $state.raw<FolderSet>({});
+	intentScannedFolders = $state.raw<FolderSet>({});
+	intentLoadingFolders = $state.raw<FolderSet>({});
+	intentEmptyFolders = $state.raw<FolderSet>({});
+	intentFocusedFolder = $state<string | null>(null);
+	focusedFolderPath = $state<string | null>(null);
+	streamTruncated = $state(false);
+	activeRunMode = $state<RunMode | null>(null);
+	activeRunId = $state(0);
+	searchStartedAtMs = $state<number | null>(null);
+	searchElapsedMs = $state(0);
+	lastSearchDurationMs = $state<number | null>(null);
+}
+
+export function createSearchState(): SearchState {
+	return new ReactiveSearchState();
+}

@@ -1,0 +1,81 @@
+// What the search application does while it is shown: listen to the window shell, run the
+// progress worker, restore the modes and load the drive roots.
+
+import { invoke } from '$lib/shell/bridge';
+import { readStoredSearchModes, restoreSearchModes } from '$lib/prefs/preferences';
+import { loadSearchProfile, saveSearchProfile, type SearchProfileContext } from '../filter-file';
+import { buildFilterRows } from '../form/filter-rows';
+import { pickSystemRoot } from '../form/paths';
+import { connectProgressWorker, startProgressWorker } from '../progress/progress-worker';
+import type { ProgressWorkerPort } from '../progress/messages';
+import type { ControllerCore } from './controller-core';
+import { applyDefaultExcludedFoldersIfEmpty, isAllDrives } from './form-operations';
+import { onIntentModeChanged, onLayoutModeChanged, onStreamingModeChanged } from './mode-events';
+import { clearSearchResults } from './stop-and-clear';
+
+export const UI_READY_EVENT = 'kelvo-ui-ready';
+
+export interface MountOptions {
+	startWorker?: () => ProgressWorkerPort | null;
+}
+
+function profileContext(core: ControllerCore): SearchProfileContext {
+	const { state } = core;
+	return {
+		getSearchFilters: () => buildFilterRows(state.searchForm),
+		setStatus: (text) => {
+			state.searchStatus = text;
+		},
+		setSearchForm: (form) => {
+			// An intent folder answer for the old form must not land after the load.
+			core.resultsGeneration += 1;
+			state.searchForm = form;
+		},
+		clearSearchResults: () => clearSearchResults(core)
+	};
+}
+
+async function loadRoots(core: ControllerCore): Promise<void> {
+	const { state } = core;
+	try {
+		state.availableRoots = await invoke<string[]>('list_search_roots');
+		const form = state.searchForm;
+		if (form.scopeMode === 'drive' && isAllDrives(form.scopeDrive)) {
+			form.scopeDrive = pickSystemRoot(state.availableRoots);
+		}
+		applyDefaultExcludedFoldersIfEmpty(state);
+	} catch (error) {
+		console.error('Loading drive roots failed:', error);
+		state.availableRoots = [];
+	}
+	window.dispatchEvent(new CustomEvent(UI_READY_EVENT));
+}
+
+/** Starts the runtime; returns its clean-up. A run in progress is left to end by itself. */
+export function mountSearchRuntime(core: ControllerCore, options: MountOptions = {}): () => void {
+	const { state, runtime } = core;
+	const listeners: [string, (event: Event) => void][] = [
+		['kelvo-save-filter', () => void saveSearchProfile(profileContext(core))],
+		['kelvo-load-filter', () => void loadSearchProfile(profileContext(core))],
+		['kelvo-streaming-mode-changed', (event) => onStreamingModeChanged(state, event)],
+		['kelvo-intent-mode-changed', (event) => onIntentModeChanged(state, event)],
+		['kelvo-layout-mode-changed', (event) => onLayoutModeChanged(state, event)]
+	];
+	for (const [name, listener] of listeners) window.addEventListener(name, listener);
+
+	connectProgressWorker(state, runtime, options.startWorker ?? startProgressWorker);
+
+	const modes = restoreSearchModes(readStoredSearchModes());
+	state.streamingEnabled = modes.streamingEnabled;
+	state.intentEnabled = modes.intentEnabled;
+	state.layoutMode = modes.layoutMode;
+
+	void loadRoots(core);
+
+	return () => {
+		for (const [name, listener] of listeners) window.removeEventListener(name, listener);
+		runtime.streamWorkerRef.current?.terminate();
+		runtime.streamWorkerRef.current = null;
+		runtime.streamCompletionResolvers.clear();
+	};
+}
