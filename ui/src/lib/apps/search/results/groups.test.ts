@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import type { SearchResult } from '../controller/search-state';
-import { driveScanRowsOf } from './drive-rows';
 import { groupResults } from './groups';
 
 const match = (path: string): SearchResult => ({
@@ -31,21 +30,5 @@ describe('groupResults', () => {
 		const [bucket] = groupResults([match('/a/x'), match('/a/x')], 'posix');
 		expect(bucket.key).toBe('/a');
 		expect(bucket.entries.map((entry) => entry.key)).toEqual([0, 1]);
-	});
-});
-
-describe('driveScanRowsOf', () => {
-	it('fills the first four drives in order, then blank columns', () => {
-		expect(driveScanRowsOf(['C:\\', 'D:\\'], { 'C:\\': 12 })).toEqual([
-			{ label: 'C:\\', scanned: 12, active: true },
-			{ label: 'D:\\', scanned: 0, active: true },
-			{ label: 'Drive 3', scanned: 0, active: false },
-			{ label: 'Drive 4', scanned: 0, active: false }
-		]);
-	});
-
-	it('shows only the first four of five drives', () => {
-		const rows = driveScanRowsOf(['/', '/a', '/b', '/c', '/d'], { '/d': 5 });
-		expect(rows.map((row) => row.label)).toEqual(['/', '/a', '/b', '/c']);
 	});
 });

@@ -1,0 +1,211 @@
+// The context menus and previews that the result views share: which is open, for which entry,
+// and what each preview has loaded. A preview answers only its latest opening; anything that
+// arrives for an earlier one (closed or replaced meanwhile) is dropped, so one file's contents
+// never show under another file's name.
+import { convertFileSrc } from '$lib/shell/bridge';
+import type { SearchResult } from '../controller/search-state';
+import { currentPathStyle, toBackendPath, type PathStyle } from '../form/paths';
+import { loadFolderEntries, type FolderPreviewResult } from './folder-entries';
+import {
+	createFileMenuController,
+	createFolderMenuController,
+	type FileMenuHandlers,
+	type FolderMenuHandlers,
+	type MenuTarget
+} from './menu-controller.svelte';
+import { previewKindOf, type PreviewKind } from './preview-kind';
+import { loadTextPreview } from './text-head';
+
+/** A row's pointer event: the menu opens at it, and it goes no further than the row. */
+export type RowPointerEvent = Pick<
+	MouseEvent,
+	'clientX' | 'clientY' | 'preventDefault' | 'stopPropagation'
+>;
+
+export interface ResultPreviewsOptions {
+	/** The controller's operation; a rejection is logged here, never left unhandled. */
+	openInExplorer: (path: string) => unknown;
+	style?: PathStyle;
+	fetchFile?: (input: string, init: RequestInit) => Promise<Response>;
+	loadFolder?: (folder: string) => Promise<FolderPreviewResult>;
+}
+
+class FilePreviewState {
+	open = $state(false);
+	name = $state('');
+	path = $state('');
+	kind = $state<PreviewKind>('unsupported');
+	url = $state('');
+	text = $state('');
+	/** The file goes on past the text shown. */
+	truncated = $state(false);
+	loading = $state(false);
+	error = $state('');
+}
+
+class FolderPreviewState {
+	open = $state(false);
+	path = $state('');
+	name = $state('');
+	loading = $state(false);
+	error = $state('');
+	entries = $state.raw<readonly SearchResult[]>([]);
+}
+
+/** Makes each opening of a preview its own request, so only the latest one may answer. */
+function createRequestGuard() {
+	let current = 0;
+	let abort: AbortController | null = null;
+	return {
+		/** Drops whatever is in flight. */
+		cancel() {
+			current += 1;
+			abort?.abort();
+			abort = null;
+		},
+		begin() {
+			this.cancel();
+			const token = current;
+			abort = new AbortController();
+			return { signal: abort.signal, isCurrent: () => token === current };
+		}
+	};
+}
+
+export function createResultPreviews(options: ResultPreviewsOptions) {
+	const style = options.style ?? currentPathStyle();
+	const fetchFile = options.fetchFile ?? ((input, init) => fetch(input, init));
+	const loadFolder = options.loadFolder ?? ((folder) => loadFolderEntries(folder, style));
+
+	const folderMenu = createFolderMenuController();
+	const fileMenu = createFileMenuController();
+	const filePreview = new FilePreviewState();
+	const folderPreview = new FolderPreviewState();
+	const fileRequests = createRequestGuard();
+	const folderRequests = createRequestGuard();
+
+	async function openInExplorer(path: string): Promise<void> {
+		try {
+			await options.openInExplorer(path);
+		} catch (error) {
+			console.error('Open in Explorer failed:', error);
+		}
+	}
+
+	async function openFilePreview(path: string, name: string): Promise<void> {
+		const request = fileRequests.begin();
+		Object.assign(filePreview, {
+			open: true,
+			name,
+			path,
+			kind: previewKindOf(path),
+			url: '',
+			text: '',
+			truncated: false,
+			loading: false,
+			error: ''
+		});
+		if (filePreview.kind === 'unsupported') return;
+		filePreview.url = convertFileSrc(toBackendPath(path, style));
+		if (filePreview.kind !== 'text') return;
+
+		filePreview.loading = true;
+		try {
+			const result = await loadTextPreview(filePreview.url, request.signal, fetchFile);
+			if (!request.isCurrent()) return;
+			if (result.ok) {
+				filePreview.text = result.text;
+				filePreview.truncated = result.truncated;
+			} else {
+				filePreview.error = result.error;
+			}
+		} catch {
+			// Aborted: a later opening or a close owns the preview now.
+		} finally {
+			if (request.isCurrent()) filePreview.loading = false;
+		}
+	}
+
+	function closeFilePreview(): void {
+		fileRequests.cancel();
+		Object.assign(filePreview, { open: false, text: '', truncated: false, error: '', url: '', loading: false });
+	}
+
+	async function openFolderPreview(path: string, name: string): Promise<void> {
+		const request = folderRequests.begin();
+		Object.assign(folderPreview, { open: true, path, name, loading: true, error: '', entries: [] });
+		const result = await loadFolder(path);
+		if (!request.isCurrent()) return;
+		if (result.ok) folderPreview.entries = result.entries;
+		else folderPreview.error = result.error;
+		folderPreview.loading = false;
+	}
+
+	function closeFolderPreview(): void {
+		folderRequests.cancel();
+		Object.assign(folderPreview, { open: false, error: '', loading: false, entries: [] });
+	}
+
+	function openFolderMenu(event: RowPointerEvent, path: string, name: string): void {
+		event.preventDefault();
+		event.stopPropagation();
+		fileMenu.close();
+		folderMenu.open(event, { path, name });
+	}
+
+	function openFileMenu(event: RowPointerEvent, path: string, name: string): void {
+		event.preventDefault();
+		event.stopPropagation();
+		folderMenu.close();
+		fileMenu.open(event, { path, name });
+	}
+
+	function closeMenus(): void {
+		folderMenu.close();
+		fileMenu.close();
+	}
+
+	const folderHandlers: FolderMenuHandlers = {
+		onPreviewFolder: (target: MenuTarget) => openFolderPreview(target.path, target.name),
+		onOpenInExplorer: (target: MenuTarget) => openInExplorer(target.path)
+	};
+	const fileHandlers: FileMenuHandlers = {
+		onPreviewFile: (target: MenuTarget) => openFilePreview(target.path, target.name),
+		onOpenInExplorer: (target: MenuTarget) => openInExplorer(target.path)
+	};
+
+	return {
+		folderMenu,
+		fileMenu,
+		filePreview: filePreview as Readonly<FilePreviewState>,
+		folderPreview: folderPreview as Readonly<FolderPreviewState>,
+		openFolderMenu,
+		openFileMenu,
+		closeMenus,
+		/** Only the folder menu's own items act. */
+		async chooseFolderMenuItem(id: string): Promise<void> {
+			if (id !== 'preview-folder' && id !== 'open-in-explorer') return;
+			await folderMenu.select(id, folderHandlers);
+		},
+		/** Only the file menu's own items act. */
+		async chooseFileMenuItem(id: string): Promise<void> {
+			if (id !== 'preview-file' && id !== 'open-in-explorer') return;
+			await fileMenu.select(id, fileHandlers);
+		},
+		openFilePreview,
+		closeFilePreview,
+		openFolderPreview,
+		closeFolderPreview,
+		openInExplorer,
+		/** Escape closes every open menu and preview at once. */
+		handleKeydown(event: Pick<KeyboardEvent, 'key'>): void {
+			if (event.key !== 'Escape') return;
+			if (folderMenu.state.open) folderMenu.close();
+			if (fileMenu.state.open) fileMenu.close();
+			if (filePreview.open) closeFilePreview();
+			if (folderPreview.open) closeFolderPreview();
+		}
+	};
+}
+
+export type ResultPreviews = ReturnType<typeof createResultPreviews>;
