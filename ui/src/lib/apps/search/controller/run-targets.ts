@@ -25,7 +25,7 @@ export function runTargets(form: SearchForm, roots: readonly string[]): string[]
 		const key = normalizeTreePath(target);
 		if (key === '' || seen.has(key)) continue;
 		seen.add(key);
-		targets.push(toBackendPath(target));
+		targets.push(toBackendPath(key));
 	}
 	return targets;
 }
