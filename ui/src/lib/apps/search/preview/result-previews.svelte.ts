@@ -3,7 +3,7 @@
 // arrives for an earlier one (closed or replaced meanwhile) is dropped, so one file's contents
 // never show under another file's name.
 import { convertFileSrc } from '$lib/shell/bridge';
-import type { SearchResult } from '../controller/search-state';
+import type { SearchController, SearchResult } from '../controller/search-state';
 import { currentPathStyle, toBackendPath, type PathStyle } from '../form/paths';
 import { loadFolderEntries, type FolderPreviewResult } from './folder-entries';
 import {
@@ -23,8 +23,8 @@ export type RowPointerEvent = Pick<
 >;
 
 export interface ResultPreviewsOptions {
-	/** The controller's operation; a rejection is logged here, never left unhandled. */
-	openInExplorer: (path: string) => unknown;
+	/** The controller's operation, which logs its own failures and never rejects. */
+	openInExplorer: SearchController['openInExplorer'];
 	style?: PathStyle;
 	fetchFile?: (input: string, init: RequestInit) => Promise<Response>;
 	loadFolder?: (folder: string) => Promise<FolderPreviewResult>;
@@ -56,20 +56,19 @@ class FolderPreviewState {
 function createRequestGuard() {
 	let current = 0;
 	let abort: AbortController | null = null;
-	return {
-		/** Drops whatever is in flight. */
-		cancel() {
-			current += 1;
-			abort?.abort();
-			abort = null;
-		},
-		begin() {
-			this.cancel();
-			const token = current;
-			abort = new AbortController();
-			return { signal: abort.signal, isCurrent: () => token === current };
-		}
+	/** Drops whatever is in flight. */
+	const cancel = () => {
+		current += 1;
+		abort?.abort();
+		abort = null;
 	};
+	const begin = () => {
+		cancel();
+		const token = current;
+		abort = new AbortController();
+		return { signal: abort.signal, isCurrent: () => token === current };
+	};
+	return { cancel, begin };
 }
 
 export function createResultPreviews(options: ResultPreviewsOptions) {
@@ -84,13 +83,7 @@ export function createResultPreviews(options: ResultPreviewsOptions) {
 	const fileRequests = createRequestGuard();
 	const folderRequests = createRequestGuard();
 
-	async function openInExplorer(path: string): Promise<void> {
-		try {
-			await options.openInExplorer(path);
-		} catch (error) {
-			console.error('Open in Explorer failed:', error);
-		}
-	}
+	const openInExplorer = (path: string) => options.openInExplorer(path);
 
 	async function openFilePreview(path: string, name: string): Promise<void> {
 		const request = fileRequests.begin();

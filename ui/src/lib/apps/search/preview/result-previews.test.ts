@@ -78,14 +78,6 @@ describe('createResultPreviews', () => {
 		expect(previews.fileMenu.state.open).toBe(false);
 	});
 
-	it('logs a failed reveal instead of leaving it unhandled', async () => {
-		const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-		const previews = createResultPreviews({ openInExplorer: () => Promise.reject('no file manager') });
-		previews.openFolderMenu(pointer(), '/a', 'a');
-		await previews.chooseFolderMenuItem('open-in-explorer');
-		expect(error).toHaveBeenCalledWith('Open in Explorer failed:', 'no file manager');
-	});
-
 	it('loads a text file through its absolute local-file URL', async () => {
 		const fetchFile = vi.fn(async (_url: string, _init: RequestInit) => new Response('hello', { status: 206, headers: { 'Content-Range': 'bytes 0-4/5' } }));
 		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'windows', fetchFile });
