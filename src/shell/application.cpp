@@ -55,6 +55,7 @@ std::expected<std::unique_ptr<Application>, std::string> Application::build(
         return std::unexpected("cannot open the display");
     }
     std::unique_ptr<Application> app(new Application(std::move(builder), std::move(context)));
+    app->color_scheme_ = std::make_unique<ColorSchemeFollower>();
     if (app->context_.assets.find(page_path_for("/")) == nullptr) {
         return std::unexpected("the embedded page has no start page");
     }

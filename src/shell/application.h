@@ -10,6 +10,7 @@
 #include "app_context.h"
 #include "invoke.h"
 #include "shell/bridge.h"
+#include "shell/color_scheme_follower.h"
 #include "shell/page_queue.h"
 #include "shell/window_operations.h"
 
@@ -71,6 +72,7 @@ class Application {
     std::shared_ptr<PageQueue> queue_;
     std::unique_ptr<WindowOperations> window_operations_;
     std::unique_ptr<Bridge> bridge_;
+    std::unique_ptr<ColorSchemeFollower> color_scheme_;
 };
 
 }  // namespace kelvo::shell
