@@ -146,4 +146,19 @@ describe('the window chrome', () => {
 			timeoutMsg: 'the window did not change back'
 		});
 	});
+
+	test('a double click on the drag region toggles maximize', async () => {
+		const start = await isMaximized(browser);
+		const region = await browser.$('header div[data-kelvo-drag-region]');
+		await region.doubleClick();
+		await browser.waitUntil(async () => (await isMaximized(browser)) !== start, {
+			timeout: 5_000,
+			timeoutMsg: 'a double click on the drag region did not change the maximized state'
+		});
+		await region.doubleClick();
+		await browser.waitUntil(async () => (await isMaximized(browser)) === start, {
+			timeout: 5_000,
+			timeoutMsg: 'a second double click did not change it back'
+		});
+	});
 });
