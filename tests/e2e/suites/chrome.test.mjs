@@ -31,6 +31,15 @@ async function isMaximized(browser) {
 	return answer.value;
 }
 
+async function expectMaximizeToggled(browser, act) {
+	const start = await isMaximized(browser);
+	await act();
+	await browser.waitUntil(async () => (await isMaximized(browser)) !== start, {
+		timeout: 5_000,
+		timeoutMsg: `the window stayed ${start ? 'maximized' : 'unmaximized'}`
+	});
+}
+
 describe('the window chrome', () => {
 	let driver;
 	let browser;
@@ -133,32 +142,14 @@ describe('the window chrome', () => {
 	});
 
 	test('Maximize toggles the window between maximized and not', async () => {
-		const start = await isMaximized(browser);
 		const maximize = await byLabel(browser, 'Maximize');
-		await maximize.click();
-		await browser.waitUntil(async () => (await isMaximized(browser)) !== start, {
-			timeout: 5_000,
-			timeoutMsg: 'the window did not change its maximized state'
-		});
-		await maximize.click();
-		await browser.waitUntil(async () => (await isMaximized(browser)) === start, {
-			timeout: 5_000,
-			timeoutMsg: 'the window did not change back'
-		});
+		await expectMaximizeToggled(browser, () => maximize.click());
+		await expectMaximizeToggled(browser, () => maximize.click());
 	});
 
 	test('a double click on the drag region toggles maximize', async () => {
-		const start = await isMaximized(browser);
 		const region = await browser.$('header div[data-kelvo-drag-region]');
-		await region.doubleClick();
-		await browser.waitUntil(async () => (await isMaximized(browser)) !== start, {
-			timeout: 5_000,
-			timeoutMsg: 'a double click on the drag region did not change the maximized state'
-		});
-		await region.doubleClick();
-		await browser.waitUntil(async () => (await isMaximized(browser)) === start, {
-			timeout: 5_000,
-			timeoutMsg: 'a second double click did not change it back'
-		});
+		await expectMaximizeToggled(browser, () => region.doubleClick());
+		await expectMaximizeToggled(browser, () => region.doubleClick());
 	});
 });
