@@ -1,7 +1,13 @@
 // Applies a run's merged progress and its completion to the search state.
 
 import { addDriveScanCount, driveKeyOf } from '../drive-scan';
-import { appendResultsCapped, isEmptySet, withFolders, withoutFolders } from '../controller/folder-sets';
+import {
+	appendResultsCapped,
+	emptyFolderSet,
+	isEmptySet,
+	withFolders,
+	withoutFolders
+} from '../controller/folder-sets';
 import { maxResults, type SearchRuntime, type SearchState } from '../controller/search-state';
 import type { CompletionPayload, ProgressPayload } from './messages';
 
@@ -21,7 +27,7 @@ export function applyStreamingProgress(
 		state.scanningFolders = withoutFolders(withFolders(state.scanningFolders, started), finished);
 		state.results = appendResultsCapped(state.results, payload.entries ?? [], maxResults);
 	} else if (!isEmptySet(state.scanningFolders)) {
-		state.scanningFolders = {};
+		state.scanningFolders = emptyFolderSet;
 	}
 
 	// One count (and one animation) per drive per batch, drives in order of first appearance.
@@ -48,7 +54,8 @@ export function applyCompleted(
 	payload: CompletionPayload
 ): void {
 	state.streamTruncated = payload.truncated;
-	state.scanningFolders = {};
+	// Replaced only when it holds something: a new empty map would still rebuild the tree.
+	if (!isEmptySet(state.scanningFolders)) state.scanningFolders = emptyFolderSet;
 	const n = payload.totalResults;
 	state.searchStatus = `Done (${n} result${pluralS(n)}${payload.truncated ? ', max cap reached' : ''})`;
 	const settle = runtime.streamCompletionResolvers.get(runId);
