@@ -18,6 +18,14 @@ import { appendResultsCapped, emptyFolderSet, withFolders, withoutFolders } from
 import { runTargets } from './run-targets';
 import { maxResults, type SearchState } from './search-state';
 
+/** Forgets the folders being scanned or loaded and the focus, as a run that ends early must. */
+export function dropFoldersInFlight(state: SearchState): void {
+	state.scanningFolders = emptyFolderSet;
+	state.intentLoadingFolders = emptyFolderSet;
+	state.intentFocusedFolder = null;
+	state.focusedFolderPath = null;
+}
+
 /** Empties what a run shows, keeping the form, the modes and the run number. */
 export function emptyRunView(core: ControllerCore): void {
 	const { state, runtime } = core;
@@ -28,13 +36,10 @@ export function emptyRunView(core: ControllerCore): void {
 	state.driveScanCounts = {};
 	state.displayedDriveScanCounts = {};
 	state.driveScanOrder = [];
-	state.scanningFolders = emptyFolderSet;
+	dropFoldersInFlight(state);
 	state.intentKnownFolders = emptyFolderSet;
 	state.intentScannedFolders = emptyFolderSet;
-	state.intentLoadingFolders = emptyFolderSet;
 	state.intentEmptyFolders = emptyFolderSet;
-	state.intentFocusedFolder = null;
-	state.focusedFolderPath = null;
 	state.streamTruncated = false;
 }
 
@@ -87,11 +92,8 @@ export async function runSearch(core: ControllerCore): Promise<void> {
 		if (!isCurrent()) return;
 		console.error('Search failed:', error);
 		state.results = [];
-		state.scanningFolders = emptyFolderSet;
-		state.intentLoadingFolders = emptyFolderSet;
+		dropFoldersInFlight(state);
 		state.intentEmptyFolders = emptyFolderSet;
-		state.intentFocusedFolder = null;
-		state.focusedFolderPath = null;
 		state.searchStatus = 'Search failed';
 	} finally {
 		if (isCurrent()) {

@@ -2,8 +2,7 @@
 
 import { invoke } from '$lib/shell/bridge';
 import type { ControllerCore } from './controller-core';
-import { emptyFolderSet } from './folder-sets';
-import { emptyRunView } from './run-search';
+import { dropFoldersInFlight, emptyRunView } from './run-search';
 
 export async function stopSearch(core: ControllerCore): Promise<void> {
 	const { state, runtime, timer } = core;
@@ -15,10 +14,7 @@ export async function stopSearch(core: ControllerCore): Promise<void> {
 	state.activeRunMode = null;
 	timer.stop();
 	state.searching = false;
-	state.scanningFolders = emptyFolderSet;
-	state.intentLoadingFolders = emptyFolderSet;
-	state.intentFocusedFolder = null;
-	state.focusedFolderPath = null;
+	dropFoldersInFlight(state);
 	state.streamTruncated = false;
 	state.searchStatus = 'Stopping search...';
 
