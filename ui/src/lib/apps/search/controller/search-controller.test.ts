@@ -111,6 +111,7 @@ describe('run numbers', () => {
 		const call = bridge.take('search_streaming');
 		bridge.send(call, progress({ startedFolders: ['/home/a'], entries: [result('/home/a/1')], totalResults: 1 }));
 		vi.advanceTimersByTime(1234);
+		expect(c.state.searchElapsedMs).toBe(1200); // refreshed every 100 ms
 
 		const stop = c.stopSearch();
 		expect(c.state).toMatchObject({ searching: false, searchStatus: 'Stopping search...', scanningFolders: {} });
