@@ -118,28 +118,51 @@ async function runOnce(browser, layout, root) {
 		longestGap = Math.max(longestGap, t.frames[i] - Math.max(start, t.frames[i - 1]));
 		if (t.frames[i] > t.endShown) break;
 	}
-	const ms = (value) => (value === null || value === undefined ? 'n/a' : `${value.toFixed(1)} ms`);
 	const since = (a, b) => (a === null || b === null ? null : a - b);
-	const mib = (list) => list.map((p) => `${p.rssMiB.toFixed(0)} MiB`).join(', ') || 'not found';
-	console.log(`\n[${layout} layout] ${results}; ${t.batches.length} worker messages; worker used: ${t.workerUsed}`);
-	console.log(`  run length (first message to end shown)        ${ms(t.endShown - start)}`);
-	console.log(`  longest gap between animation frames         ${ms(longestGap)}   (target < 50 ms)`);
-	console.log(`  first match message -> first match batch     ${ms(since(t.firstMatchBatch, t.firstMatchMessage))}   (the worker's 50 ms interval)`);
-	console.log(`  first match message -> count in status bar   ${ms(since(t.firstResultsInStatus, t.firstMatchMessage))}   (target < 50 ms)`);
-	console.log(`  first match message -> first match row       ${ms(since(t.firstMatchRow, t.firstMatchMessage))}   (rows of matches show in the group layout; the tree keeps folders closed)`);
-	console.log(`  first match batch   -> first match row       ${ms(since(t.firstMatchRow, t.firstMatchBatch))}`);
-	console.log(`  "completed" message -> end shown             ${ms(since(t.endShown, t.completedMessage))}   (target < 100 ms)`);
-	for (const b of t.batches) {
-		console.log(`  worker ${b.type} at ${ms(b.at - start)}: ${b.entries} entries, handler ${ms(b.handlerMs)}, page updated after ${ms(b.untilTaskMs)}, next frame after ${ms(b.untilFrameMs)}`);
-	}
-	const messages = t.channelMessages;
-	if (messages.length > 0) {
+	const figures = {
+		longestFrameGap: longestGap,
+		firstMatchToBatch: since(t.firstMatchBatch, t.firstMatchMessage),
+		firstMatchToStatusCount: since(t.firstResultsInStatus, t.firstMatchMessage),
+		firstMatchToRow: since(t.firstMatchRow, t.firstMatchMessage),
+		completedToEndShown: since(t.endShown, t.completedMessage),
+		webProcessMiB: after.reduce((sum, p) => sum + p.rssMiB, 0) || null
+	};
+	console.log(`\n[${layout} layout] ${results}; worker used: ${t.workerUsed}; ${framesInRun} frames in ${ms(t.endShown - start)} from the first message to the end shown`);
+	if (process.env.KELVO_BENCH_VERBOSE) {
+		for (const b of t.batches) {
+			console.log(`  worker ${b.type} at ${ms(b.at - start)}: ${b.entries} entries, handler ${ms(b.handlerMs)}, page updated after ${ms(b.untilTaskMs)}, next frame after ${ms(b.untilFrameMs)}`);
+		}
+		const messages = t.channelMessages;
 		const entries = messages.reduce((sum, m) => sum + m.entries, 0);
-		console.log(`  channel messages: ${messages.length} (${entries} entries) from ${ms(messages[0].at - start)} to ${ms(messages.at(-1).at - start)}`);
+		console.log(`  channel messages: ${messages.length} (${entries} entries) until ${ms(messages.at(-1)?.at - start)}`);
+		console.log(`  web process before the run: ${before.map((p) => p.rssMiB.toFixed(0)).join(', ')} MiB`);
 	}
-	console.log(`  animation frames during the run              ${framesInRun}`);
-	console.log(`  web process resident memory                  before ${mib(before)}, with results ${mib(after)}`);
+	for (const [name, value] of Object.entries(figures)) console.log(`  ${name.padEnd(26)} ${name === 'webProcessMiB' ? mib(value) : ms(value)}`);
+	return figures;
 }
+
+function ms(value) {
+	return value === null || value === undefined ? 'n/a' : `${value.toFixed(1)} ms`;
+}
+
+function mib(value) {
+	return value === null ? 'not found' : `${value.toFixed(0)} MiB`;
+}
+
+function median(values) {
+	const known = values.filter((v) => v !== null).sort((a, b) => a - b);
+	return known.length === 0 ? null : known[Math.floor(known.length / 2)];
+}
+
+const TARGETS = {
+	longestFrameGap: '< 50 ms',
+	firstMatchToBatch: "the worker's 50 ms interval",
+	firstMatchToStatusCount: '< 50 ms',
+	firstMatchToRow: '< 50 ms (match rows show in the group layout; the tree keeps deeper folders closed)',
+	completedToEndShown: '< 100 ms',
+	webProcessMiB: 'with 10,000 results'
+};
+const REPEATS = Number(process.env.KELVO_BENCH_REPEATS ?? 3);
 
 const root = makeTree(generatedFiles());
 const driver = await startDriver();
@@ -147,7 +170,18 @@ let browser;
 try {
 	browser = await driver.open();
 	console.log(`tree: ${root}, ${FOLDERS_TOP * FOLDERS_EACH} folders, ${FOLDERS_TOP * FOLDERS_EACH * MATCHES_PER_FOLDER} matches`);
-	for (const layout of ['default', 'group']) await runOnce(browser, layout, root);
+	const runs = { default: [], group: [] };
+	for (let i = 0; i < REPEATS; i += 1) {
+		for (const layout of Object.keys(runs)) runs[layout].push(await runOnce(browser, layout, root));
+	}
+	console.log(`\nmedians over ${REPEATS} runs (machine load ${readFileSync('/proc/loadavg', 'utf8').split(' ')[0]}):`);
+	for (const [layout, list] of Object.entries(runs)) {
+		console.log(`[${layout} layout]`);
+		for (const [name, target] of Object.entries(TARGETS)) {
+			const value = median(list.map((figures) => figures[name]));
+			console.log(`  ${name.padEnd(26)} ${(name === 'webProcessMiB' ? mib(value) : ms(value)).padEnd(12)} ${target}`);
+		}
+	}
 } finally {
 	if (browser) await closeProgram(browser);
 	await driver.stop();
