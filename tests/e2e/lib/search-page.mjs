@@ -117,7 +117,8 @@ export function treeRows(browser) {
 			.filter((row) => row.closest('[title]') === row && row.querySelector('svg'))
 			.map((row) => ({
 				path: row.getAttribute('title'),
-				isDir: row.tagName === 'BUTTON',
+				// Both kinds of row are buttons now (a file row opens the file menu): the icon tells them apart.
+				isDir: row.querySelector('svg.lucide-folder') !== null,
 				open: row.getAttribute('aria-expanded'),
 				scanning: row.querySelector('[aria-label="Scanning"]') !== null,
 				empty: /\bEmpty\b/.test(row.textContent)
