@@ -70,10 +70,9 @@ describe('opening folders', () => {
 		const c = await afterIntentRun(platform, roots);
 		// Depth 0 starts open, so its first toggle closes it and a second opens it.
 		if (depth === 0) await c.toggleDirectory(open, depth);
-		const scan = c.toggleDirectory(open, depth);
+		void c.toggleDirectory(open, depth);
 		await settle();
 		expect(bridge.take('search_folder_batch').args.folders).toEqual([sent]);
-		void scan;
 	});
 
 	it('does not scan a folder twice, a scanned target, or on closing', async () => {
