@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { normalizeTreePath } from '../form/paths';
 import {
 	buildResultTree,
 	findTreeNode,
@@ -114,6 +115,19 @@ describe('buildResultTree (POSIX style)', () => {
 		expect(flattenTreeRows(tree, {}).map(({ node, hasChildren }) => [node.path, node.isDir, hasChildren])).toEqual([
 			['/', true, false]
 		]);
+	});
+});
+
+describe('buildResultTree keys', () => {
+	it.each([
+		['windows', ['C:\\', 'C:\\Users\\', 'C://a//b/', 'D:/x\\y', 'rel\\dir']],
+		['posix', ['/', '//', '/a//b/', '/a\\b/c\\', 'rel/dir', '/x/./y']]
+	] as const)('gives each inserted folder the key of its tree path (%s)', (style, paths) => {
+		const tree = buildResultTree([], paths, [], style);
+		for (const path of paths) {
+			const key = normalizeTreePath(path, style);
+			expect(findTreeNode(tree, key)?.path, path).toBe(key);
+		}
 	});
 });
 

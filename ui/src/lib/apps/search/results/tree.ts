@@ -3,7 +3,7 @@
 // so building only indexes names; a level is sorted the first time something reads it, which
 // for a large tree is only the levels that open folders show.
 import type { SearchResult } from '../controller/search-state';
-import { currentPathStyle, normalizeTreePath, type PathStyle } from '../form/paths';
+import { currentPathStyle, type PathStyle } from '../form/paths';
 import { compareFolderFirst } from './collator';
 
 export interface TreeNode {
@@ -31,10 +31,13 @@ export type TreeMatch = Pick<SearchResult, 'path' | 'is_dir'>;
 /** Open or closed as the user left a folder, by tree path. */
 export type OpenDirectories = Readonly<Record<string, boolean>>;
 
+const NO_CHILDREN: readonly TreeNode[] = Object.freeze([]);
+
 class BuildNode implements TreeNode {
 	#isDir: boolean;
-	readonly #byName = new Map<string, BuildNode>();
-	#sorted: BuildNode[] | null = null;
+	// Most nodes are files: their map is never made.
+	#byName: Map<string, BuildNode> | null = null;
+	#sorted: readonly BuildNode[] | null = null;
 
 	constructor(
 		readonly name: string,
@@ -45,7 +48,7 @@ class BuildNode implements TreeNode {
 	}
 
 	get isDir(): boolean {
-		return this.#isDir || this.#byName.size > 0;
+		return this.#isDir || this.childCount > 0;
 	}
 
 	/** A folder never turns back into a file. */
@@ -54,20 +57,21 @@ class BuildNode implements TreeNode {
 	}
 
 	get childCount(): number {
-		return this.#byName.size;
+		return this.#byName?.size ?? 0;
 	}
 
 	get children(): readonly TreeNode[] {
+		if (!this.#byName) return NO_CHILDREN;
 		this.#sorted ??= [...this.#byName.values()].sort(compareNodes);
 		return this.#sorted;
 	}
 
 	child(name: string): BuildNode | undefined {
-		return this.#byName.get(name);
+		return this.#byName?.get(name);
 	}
 
 	addChild(node: BuildNode): void {
-		this.#byName.set(node.name, node);
+		(this.#byName ??= new Map()).set(node.name, node);
 		this.#sorted = null;
 	}
 }
@@ -94,9 +98,15 @@ export function createTreeBuilder(style: PathStyle = currentPathStyle()): TreeBu
 }
 
 const POSIX_ROOT = '/';
+// Backslashes separate in the Windows style only; in the POSIX style they belong to names.
+const SEPARATORS: Record<PathStyle, RegExp> = { windows: /[\\/]+/, posix: /\/+/ };
 
-function splitSegments(path: string): string[] {
-	return path.split('/').filter((segment) => segment !== '');
+/**
+ * A path's segments, as its tree path (normalizeTreePath) splits into them: one split at runs of
+ * separators, several times cheaper than normalizing first, which counts for 10,000 paths.
+ */
+function pathSegments(path: string, style: PathStyle): string[] {
+	return path.split(SEPARATORS[style]).filter((segment) => segment !== '');
 }
 
 function childPath(parentPath: string, name: string, style: PathStyle): string {
@@ -105,18 +115,13 @@ function childPath(parentPath: string, name: string, style: PathStyle): string {
 	return `${parentPath}/${name}`;
 }
 
-function ensureChild(
-	builder: TreeBuilder,
-	parent: BuildNode,
-	name: string,
-	path: string,
-	isDir: boolean
-): BuildNode {
+function ensureChild(builder: TreeBuilder, parent: BuildNode, name: string, isDir: boolean): BuildNode {
 	const existing = parent.child(name);
 	if (existing) {
 		if (isDir) existing.markFolder();
 		return existing;
 	}
+	const path = childPath(parent.path, name, builder.style);
 	const node = new BuildNode(name, path, isDir);
 	parent.addChild(node);
 	builder.byPath.set(path, node);
@@ -124,27 +129,22 @@ function ensureChild(
 }
 
 /**
- * Adds one tree path; every ancestor becomes a folder. Names merge only when they are equal in
- * letter case too. In the POSIX style every path hangs under the one root node "/".
+ * Adds one path (a tree path, or a path as the back end sent it); every ancestor becomes a
+ * folder. Names merge only when they are equal in letter case too. In the POSIX style every path
+ * hangs under the one root node "/"; a path that names nothing adds nothing.
  */
-export function insertTreePath(builder: TreeBuilder, treePath: string, isFolder: boolean): void {
-	const segments = splitSegments(treePath);
+export function insertTreePath(builder: TreeBuilder, path: string, isFolder: boolean): void {
+	const segments = pathSegments(path, builder.style);
 	let parent = builder.top;
 	if (builder.style === 'posix') {
-		if (segments.length === 0 && !treePath.startsWith(POSIX_ROOT)) return;
-		parent = ensureChild(builder, parent, POSIX_ROOT, POSIX_ROOT, true);
+		if (segments.length === 0 && !path.startsWith(POSIX_ROOT)) return;
+		parent = ensureChild(builder, parent, POSIX_ROOT, true);
 	} else if (segments.length === 0) {
 		return;
 	}
 	segments.forEach((name, i) => {
 		const isLast = i === segments.length - 1;
-		parent = ensureChild(
-			builder,
-			parent,
-			name,
-			childPath(parent.path, name, builder.style),
-			!isLast || isFolder
-		);
+		parent = ensureChild(builder, parent, name, !isLast || isFolder);
 	});
 }
 
@@ -160,13 +160,9 @@ export function buildResultTree(
 	style: PathStyle = currentPathStyle()
 ): readonly TreeNode[] {
 	const builder = createTreeBuilder(style);
-	const insert = (path: string, isFolder: boolean) => {
-		const treePath = normalizeTreePath(path, style);
-		if (treePath !== '') insertTreePath(builder, treePath, isFolder);
-	};
-	for (const match of matches) insert(match.path, match.is_dir);
-	for (const path of scanningPaths) insert(path, true);
-	for (const path of knownPaths) insert(path, true);
+	for (const match of matches) insertTreePath(builder, match.path, match.is_dir);
+	for (const path of scanningPaths) insertTreePath(builder, path, true);
+	for (const path of knownPaths) insertTreePath(builder, path, true);
 	const top = builder.top.children;
 	treeIndexes.set(top, builder.byPath);
 	return top;
@@ -214,11 +210,6 @@ export function findTreeNode(nodes: readonly TreeNode[], path: string): TreeNode
 	// Paths are unique within a built tree, so the index gives the first node in display order.
 	if (index) return index.get(path) ?? null;
 	return findDepthFirst(nodes, path);
-}
-
-function pathSegments(path: string, style: PathStyle): string[] {
-	const slashed = style === 'windows' ? path.replaceAll('\\', '/') : path;
-	return splitSegments(slashed);
 }
 
 function joinParent(segments: readonly string[], style: PathStyle): string {
