@@ -22,15 +22,15 @@ std::optional<std::uint64_t> parse_number(std::string_view text) {
 RangeRequest parse_range_header(std::optional<std::string_view> header, std::uint64_t size,
                                 std::uint64_t max_length) {
     if (!header) return WholeFile{};
-    auto spec = platform::trim_white_space(*header);
+    const auto value = platform::trim_white_space(*header);
     constexpr std::string_view UNIT = "bytes=";
-    if (!spec.starts_with(UNIT)) return WholeFile{};
-    spec = platform::trim_white_space(spec.substr(UNIT.size()));
-    if (spec.find(',') != std::string_view::npos) return WholeFile{};
-    const auto dash = spec.find('-');
+    if (!value.starts_with(UNIT)) return WholeFile{};
+    const auto ranges = platform::trim_white_space(value.substr(UNIT.size()));
+    if (ranges.find(',') != std::string_view::npos) return WholeFile{};
+    const auto dash = ranges.find('-');
     if (dash == std::string_view::npos) return WholeFile{};
-    const auto first_text = platform::trim_white_space(spec.substr(0, dash));
-    const auto last_text = platform::trim_white_space(spec.substr(dash + 1));
+    const auto first_text = platform::trim_white_space(ranges.substr(0, dash));
+    const auto last_text = platform::trim_white_space(ranges.substr(dash + 1));
 
     ByteRange range;
     if (first_text.empty()) {

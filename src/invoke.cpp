@@ -91,4 +91,11 @@ bool invoke_handler(InvokeCall call) {
     return true;
 }
 
+std::vector<std::string_view> command_names() {
+    std::vector<std::string_view> names;
+    names.reserve(COMMANDS.size());
+    for (const CommandEntry& entry : COMMANDS) names.push_back(entry.name);
+    return names;
+}
+
 }  // namespace kelvo

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -47,5 +48,8 @@ struct InvokeCall {
 // Runs or starts the named command. Returns false, without answering, for an unknown name:
 // the shell then rejects the call with "Command NAME not found".
 bool invoke_handler(InvokeCall call);
+
+// The names `invoke_handler` answers, in the order of its table.
+std::vector<std::string_view> command_names();
 
 }  // namespace kelvo

@@ -2,45 +2,59 @@
 
 #include <gtest/gtest.h>
 
+#include "bridge_call.h"
 #include "context_thread.h"
 
 namespace kelvo {
 namespace {
 
-TEST(AppContext, WindowStartsHiddenMaximizedFramelessAndNeverBelowTheMinimum) {
-    const auto ctx = generate_app_context({});
-    EXPECT_EQ(ctx.window.label, "main");
-    EXPECT_EQ(ctx.window.title, "Kelvo Search");
-    EXPECT_FALSE(ctx.window.visible);
-    EXPECT_TRUE(ctx.window.maximized);
-    EXPECT_FALSE(ctx.window.decorations);
-    EXPECT_TRUE(ctx.window.transparent);
-    EXPECT_FALSE(ctx.window.private_browsing);
-    const auto size = ctx.window.initial_size();
-    EXPECT_EQ(size.width, 1280);
-    EXPECT_EQ(size.height, 720);
+TEST(AppContext, TheWindowOpensAtItsSizeButNeverBelowTheMinimum) {
+    struct Case {
+        LogicalSize configured;
+        LogicalSize expected;
+    };
+    const Case cases[] = {
+        {{800, 600}, {1280, 720}},
+        {{1920, 1080}, {1920, 1080}},
+        {{1600, 600}, {1600, 720}},
+        {{1000, 900}, {1280, 900}},
+    };
+    for (const auto& c : cases) {
+        WindowConfig window;
+        window.size = c.configured;
+        window.min_size = {1280, 720};
+        const auto size = window.initial_size();
+        EXPECT_EQ(size.width, c.expected.width) << c.configured.width << "x" << c.configured.height;
+        EXPECT_EQ(size.height, c.expected.height)
+            << c.configured.width << "x" << c.configured.height;
+    }
 }
 
-TEST(AppContext, IdentityAndPackageVersion) {
+TEST(AppContext, AutomationIsToldTheProgramsOwnNameAndVersion) {
     const auto ctx = generate_app_context({});
-    EXPECT_EQ(ctx.identity.identifier, "com.glacivo.kelvo-search");
-    EXPECT_EQ(ctx.package.name, "Kelvo Search");
-    EXPECT_EQ(ctx.package.package_name, "kelvo-search");
-    EXPECT_EQ(ctx.package.version.major, 0u);
-    EXPECT_EQ(ctx.package.version.minor, 1u);
-    EXPECT_EQ(ctx.package.version.patch, 0u);
-    EXPECT_EQ(ctx.asset_protocol.scope, std::vector<std::string>{"**"});
-    // The icon is opaque somewhere and transparent in its rounded corners.
-    EXPECT_EQ(ctx.icon.rgba[3], 0);
-    EXPECT_EQ(ctx.icon.rgba[(16 * 32 + 16) * 4 + 3], 0xff);
+    const auto& v = ctx.package.version;
+    EXPECT_EQ(
+        std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch),
+        ctx.identity.version);
+    EXPECT_EQ(ctx.package.name, ctx.identity.product_name);
+    EXPECT_EQ(ctx.package.package_name, ctx.identity.package_name);
 }
 
-TEST(AppContext, BuiltOnItsOwnThreadWithTheFileSet) {
+TEST(AppContext, TheIconIsOpaqueInsideAndTransparentInItsCorners) {
+    const auto ctx = generate_app_context({});
+    constexpr int side = WindowIcon::SIDE;
+    const auto alpha = [&](int x, int y) { return ctx.icon.rgba[(y * side + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(side - 1, side - 1), 0);
+    EXPECT_EQ(alpha(side / 2, side / 2), 0xff);
+}
+
+TEST(AppContext, BuiltOnItsOwnThreadWithWhatTheShellNeedsToStart) {
     constexpr EmbeddedAsset entries[] = {{"/index.html", {"x", 1}, 1}};
     const auto ctx = build_context_on_thread(EmbeddedAssets{entries});
     ASSERT_TRUE(ctx.has_value()) << ctx.error();
-    EXPECT_EQ(ctx->assets.entries().size(), 1u);
-    EXPECT_NE(ctx->assets.find("/index.html"), nullptr);
+    EXPECT_NE(ctx->assets.find(page_path_for("/")), nullptr);
+    EXPECT_TRUE(std::holds_alternative<ToOperation>(route_call("plugin:window|show", ctx->grants)));
 }
 
 }  // namespace

@@ -85,6 +85,18 @@ TEST(AssetRequest, StatusesForWhatIsNotAReadableFile) {
     }
 }
 
+// Every answer of a readable file carries exactly these headers, in this order, and no other:
+// the page may read a cross-origin answer's range headers only where they are exposed.
+HeaderList file_headers(std::optional<std::string> content_range) {
+    HeaderList headers{
+        {"Access-Control-Allow-Origin", "*"},
+        {"Access-Control-Expose-Headers", "Content-Range, Accept-Ranges, Content-Length"},
+        {"Accept-Ranges", "bytes"},
+    };
+    if (content_range) headers.emplace_back("Content-Range", *content_range);
+    return headers;
+}
+
 TEST(AssetRequest, WholeFileRangeAndUnsatisfiableRange) {
     test::TempTree tree;
     const auto path = tree.file("clip.webm", "0123456789");
@@ -94,17 +106,18 @@ TEST(AssetRequest, WholeFileRangeAndUnsatisfiableRange) {
     EXPECT_EQ(whole.content_type, "video/webm");
     EXPECT_TRUE(whole.whole_file);
     EXPECT_EQ(whole.whole_length, 10u);
-    EXPECT_EQ(header(whole, "Accept-Ranges"), "bytes");
+    EXPECT_EQ(whole.headers, file_headers(std::nullopt));
 
     const auto part = answer_asset_request(url_path_of(path), "bytes=2-", 4);
     EXPECT_EQ(part.status, 206);
     EXPECT_EQ(part.body, "2345");
     EXPECT_FALSE(part.whole_file);
-    EXPECT_EQ(header(part, "Content-Range"), "bytes 2-5/10");
+    EXPECT_EQ(part.headers, file_headers("bytes 2-5/10"));
 
     const auto beyond = answer_asset_request(url_path_of(path), "bytes=10-");
     EXPECT_EQ(beyond.status, 416);
-    EXPECT_EQ(header(beyond, "Content-Range"), "bytes */10");
+    EXPECT_EQ(beyond.body, "Range not satisfiable");
+    EXPECT_EQ(beyond.headers, file_headers("bytes */10"));
 }
 
 TEST(AssetRequest, RangeBeyondWhatTheFileHoldsIsUnsatisfiable) {
@@ -112,11 +125,17 @@ TEST(AssetRequest, RangeBeyondWhatTheFileHoldsIsUnsatisfiable) {
     // shrank between being measured and being read.
     const std::string path = "/sys/kernel/mm/transparent_hugepage/enabled";
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || st.st_size != 4096) GTEST_SKIP() << "no such file here";
+    if (::stat(path.c_str(), &st) != 0) {
+        GTEST_SKIP() << path << " is absent here (no sysfs, or a kernel without it)";
+    }
+    if (st.st_size != 4096) {
+        GTEST_SKIP() << path << " reports " << st.st_size << " bytes here, not the 4096 it "
+                     << "reports while holding fewer";
+    }
     const auto answer = answer_asset_request(url_path_of(path), "bytes=2000-2999");
     EXPECT_EQ(answer.status, 416);
-    EXPECT_EQ(header(answer, "Content-Range"), "bytes */4096");
-    EXPECT_TRUE(answer.body.find("Range") != std::string::npos);
+    EXPECT_EQ(answer.body, "Range not satisfiable");
+    EXPECT_EQ(answer.headers, file_headers("bytes */4096"));
 }
 
 }  // namespace

@@ -48,14 +48,7 @@ TEST(CallRoute, CommandsPassOperationsAreCheckedAgainstTheGrants) {
     EXPECT_TRUE(std::holds_alternative<ToCommand>(route_call("list_search_roots", ctx.grants)));
     // Unknown non-operation names go to the command handler, which answers "not found".
     EXPECT_TRUE(std::holds_alternative<ToCommand>(route_call("Search", ctx.grants)));
-    for (const char* granted :
-         {"plugin:window|show", "plugin:window|minimize", "plugin:window|toggle_maximize",
-          "plugin:window|close", "plugin:window|start_dragging",
-          "plugin:window|set_content_protected", "plugin:dialog|open", "plugin:dialog|save",
-          "plugin:dialog|message", "plugin:dialog|confirm"}) {
-        const auto route = route_call(granted, ctx.grants);
-        ASSERT_TRUE(std::holds_alternative<ToOperation>(route)) << granted;
-    }
+    // Every granted operation routes to itself (bridge_calls_test.cpp); a name is split here.
     const auto show = std::get<ToOperation>(route_call("plugin:window|show", ctx.grants));
     EXPECT_EQ(show.operation.plugin, "window");
     EXPECT_EQ(show.operation.operation, "show");

@@ -178,9 +178,14 @@ TEST(Dispatcher, CancelWithoutOrWithNullRunIdAnswersNull) {
 }
 
 TEST(Dispatcher, OptionalUnsignedTakesTheWholeRange) {
-    // -0 is still zero; the largest 64-bit value fits.
+    // A current run that a misread id would cancel: -0 read as absent would mark it.
+    streaming::CURRENT_RUN_ID = 9;
+    streaming::CANCEL_RUN_ID = 0;
     EXPECT_EQ(call("cancel_search", json::parse(R"({"runId": -0})")), ok("null"));
+    EXPECT_EQ(streaming::CANCEL_RUN_ID, 0u) << "-0 is the id 0, which names no run";
     EXPECT_EQ(call("cancel_search", json::parse(R"({"runId": 18446744073709551615})")), ok("null"));
+    EXPECT_EQ(streaming::CANCEL_RUN_ID, 18446744073709551615u);
+    streaming::CURRENT_RUN_ID = 0;
     streaming::CANCEL_RUN_ID = 0;
 }
 

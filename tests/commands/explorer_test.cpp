@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -94,21 +95,41 @@ bool appears(const std::string& path) {
     return false;
 }
 
-TEST(LaunchDetached, StartsTheFallbackWhenTheFirstProgramFails) {
+// The programs are looked up along PATH, so these tests set their own: a caller's PATH may hold
+// a folder this user cannot search, where a missing program is "permission denied" instead.
+class LaunchDetached : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const char* path = std::getenv("PATH")) saved_path_ = path;
+        ::setenv("PATH", "/usr/bin:/bin", 1);
+    }
+    void TearDown() override {
+        if (saved_path_) {
+            ::setenv("PATH", saved_path_->c_str(), 1);
+        } else {
+            ::unsetenv("PATH");
+        }
+    }
+
+  private:
+    std::optional<std::string> saved_path_;
+};
+
+TEST_F(LaunchDetached, StartsTheFallbackWhenTheFirstProgramFails) {
     test::TempTree tree;
     const std::string marker = tree.path("fallback-ran");
     ASSERT_TRUE(platform::launch_detached({{"false"}, {"touch", marker}}));
     EXPECT_TRUE(appears(marker));
 }
 
-TEST(LaunchDetached, SkipsAProgramThatDoesNotExist) {
+TEST_F(LaunchDetached, SkipsAProgramThatDoesNotExist) {
     test::TempTree tree;
     const std::string marker = tree.path("second-ran");
     ASSERT_TRUE(platform::launch_detached({{"kelvo-no-such-program"}, {"touch", marker}}));
     EXPECT_TRUE(appears(marker));
 }
 
-TEST(LaunchDetached, FailsWhenNothingCanStart) {
+TEST_F(LaunchDetached, FailsWhenNothingCanStart) {
     EXPECT_EQ(platform::launch_detached({{"kelvo-no-such-program", "x"}}).error(),
               "program not found");
     // Arguments go to the program as they are: nothing is read by a shell.

@@ -48,7 +48,7 @@ json completed(std::uint64_t scanned, std::uint64_t total, bool truncated) {
     return {{"scannedFolders", scanned}, {"totalResults", total}, {"truncated", truncated}};
 }
 
-struct RunSpec {
+struct RunArgs {
     std::vector<Filter> filters;
     std::vector<std::string> roots;
     std::uint64_t limit = 10000;
@@ -59,27 +59,27 @@ struct RunSpec {
     std::uint64_t run_id = 77;
     FolderStep step = scan_stream_folder;
 
-    RunSpec& with_limit(std::uint64_t n) {
+    RunArgs& with_limit(std::uint64_t n) {
         limit = n;
         return *this;
     }
-    RunSpec& with_threads(std::size_t n) {
+    RunArgs& with_threads(std::size_t n) {
         threads = n;
         return *this;
     }
-    RunSpec& with_run_id(std::uint64_t id) {
+    RunArgs& with_run_id(std::uint64_t id) {
         run_id = id;
         return *this;
     }
-    RunSpec& collecting() {
+    RunArgs& collecting() {
         emit_entries = false;
         collect_results = true;
         return *this;
     }
 };
 
-RunSpec spec(std::vector<std::string> roots, std::vector<Filter> filters = {}) {
-    RunSpec r;
+RunArgs run_args(std::vector<std::string> roots, std::vector<Filter> filters = {}) {
+    RunArgs r;
     r.roots = std::move(roots);
     r.filters = std::move(filters);
     return r;
@@ -90,7 +90,7 @@ struct Outcome {
     Seen page;
 };
 
-Outcome run(RunSpec r, std::shared_ptr<MessageLog> channel = std::make_shared<MessageLog>()) {
+Outcome run(RunArgs r, std::shared_ptr<MessageLog> channel = std::make_shared<MessageLog>()) {
     start_run(r.run_id);
     auto answer = run_streaming_search(
         StreamingSearch{r.filters, r.roots, r.run_id, r.limit, r.threads, r.folders_per_round,
@@ -215,7 +215,7 @@ struct Fixture {
 TEST(StreamingSearch, ReportsEveryEntryAndFolderOnceWhateverTheThreadCount) {
     Fixture fx;
     for (std::size_t threads : {2u, 5u, 16u}) {
-        const Outcome out = run(spec({fx.tree.root()}).with_threads(threads));
+        const Outcome out = run(run_args({fx.tree.root()}).with_threads(threads));
         ASSERT_TRUE(out.answer) << out.answer.error();
         EXPECT_TRUE(out.answer->empty());
         const std::set<std::string> entries(out.page.entries.begin(), out.page.entries.end());
@@ -240,7 +240,7 @@ TEST(StreamingSearch, RoundsLargerThanTheLookaheadLoseNoFolder) {
         folders.insert(tree.dir(dir));
         for (int s = 0; s < 30; ++s) folders.insert(tree.dir(dir + "/s" + std::to_string(s)));
     }
-    RunSpec r = spec({tree.root()});
+    RunArgs r = run_args({tree.root()});
     r.folders_per_round = 200;
     const Outcome out = run(r);
     ASSERT_TRUE(out.answer);
@@ -253,8 +253,8 @@ TEST(StreamingSearch, RoundsLargerThanTheLookaheadLoseNoFolder) {
 
 TEST(StreamingSearch, CollectsInsteadOfSendingInBatchMode) {
     Fixture fx;
-    const Outcome out = run(spec({fx.tree.root()}, {Filter{"extension", "txt", {}, {}},
-                                                    Filter{"file_only", {}, {}, {}}})
+    const Outcome out = run(run_args({fx.tree.root()}, {Filter{"extension", "txt", {}, {}},
+                                                        Filter{"file_only", {}, {}, {}}})
                                 .collecting());
     ASSERT_TRUE(out.answer);
     EXPECT_TRUE(out.page.entries.empty());
@@ -268,8 +268,8 @@ TEST(StreamingSearch, QueuesEachFolderTextOnce) {
     const std::string sub = tree.path("sub");
     // The child root is already known when its parent lists it; a repeated or padded root
     // is searched once; the same folder spelled differently is searched again.
-    const Outcome out = run(spec({tree.root(), sub, " " + tree.root() + "\t", sub + "/"},
-                                 {Filter{"name_contains", "x", {}, {}}}));
+    const Outcome out = run(run_args({tree.root(), sub, " " + tree.root() + "\t", sub + "/"},
+                                     {Filter{"name_contains", "x", {}, {}}}));
     ASSERT_TRUE(out.answer);
     EXPECT_EQ(out.page.entries, (std::vector<std::string>{sub + "/x.txt", sub + "/x.txt"}));
     EXPECT_EQ(std::ranges::count(out.page.started, sub), 1);
@@ -280,8 +280,8 @@ TEST(StreamingSearch, WithoutUsableRootSendsOnlyCompleted) {
     test::TempTree tree;
     const std::string file = tree.file("plain.txt");
     const std::string excluded = tree.dir("skip");
-    const Outcome out = run(spec({"/nonexistent/kelvo", file, excluded, "  "},
-                                 {Filter{"exclude_path_prefix", excluded, {}, {}}}));
+    const Outcome out = run(run_args({"/nonexistent/kelvo", file, excluded, "  "},
+                                     {Filter{"exclude_path_prefix", excluded, {}, {}}}));
     ASSERT_TRUE(out.answer);
     EXPECT_TRUE(out.answer->empty());
     EXPECT_EQ(out.page.progress_messages, 0u);
@@ -290,7 +290,7 @@ TEST(StreamingSearch, WithoutUsableRootSendsOnlyCompleted) {
 
 TEST(StreamingSearch, RunZeroStopsAtOnce) {
     Fixture fx;
-    const Outcome out = run(spec({fx.tree.root()}).with_run_id(0));
+    const Outcome out = run(run_args({fx.tree.root()}).with_run_id(0));
     ASSERT_TRUE(out.answer);
     EXPECT_EQ(out.page.progress_messages, 0u);
     EXPECT_EQ(out.page.completed, completed(0, 0, false));
@@ -304,18 +304,18 @@ TEST(StreamingSearch, LimitTruncatesOnlyWhenFoldersRemain) {
     const std::vector<Filter> txt{Filter{"extension", "txt", {}, {}},
                                   Filter{"file_only", {}, {}, {}}};
 
-    const Outcome cut = run(spec({tree.root()}, txt).with_limit(5));
+    const Outcome cut = run(run_args({tree.root()}, txt).with_limit(5));
     ASSERT_TRUE(cut.answer);
     EXPECT_EQ(cut.page.entries.size(), 5u);
     EXPECT_EQ(cut.page.completed["totalResults"], 5);
     EXPECT_EQ(cut.page.completed["truncated"], true);  // a/more is still queued
     EXPECT_EQ(cut.page.completed["scannedFolders"], 3);
 
-    const Outcome exact = run(spec({tree.path("b")}, txt).with_limit(4));
+    const Outcome exact = run(run_args({tree.path("b")}, txt).with_limit(4));
     ASSERT_TRUE(exact.answer);
     EXPECT_EQ(exact.page.completed, completed(1, 4, false));
 
-    const Outcome none = run(spec({tree.root()}, txt).with_limit(0));
+    const Outcome none = run(run_args({tree.root()}, txt).with_limit(0));
     EXPECT_EQ(none.page.completed, completed(0, 0, true));
 }
 
@@ -324,7 +324,7 @@ TEST(StreamingSearch, StopDuringARoundDropsThatRound) {
     tree.file("one.txt");
     tree.file("sub/two.txt");
     const std::string sub = tree.path("sub");
-    RunSpec r = spec({tree.root()});
+    RunArgs r = run_args({tree.root()});
     r.step = [&](FolderTask task, const search::CompiledFilters& f, std::uint64_t id,
                  ListingHold hold) {
         FolderScan scan = scan_stream_folder(std::move(task), f, id, hold);
@@ -341,14 +341,14 @@ TEST(StreamingSearch, StopDuringARoundDropsThatRound) {
 
 TEST(StreamingSearch, FailingPageChannelEndsTheRunWithAnError) {
     Fixture fx;
-    const Outcome out = run(spec({fx.tree.root()}), std::make_shared<MessageLog>(0));
+    const Outcome out = run(run_args({fx.tree.root()}), std::make_shared<MessageLog>(0));
     ASSERT_FALSE(out.answer);
     EXPECT_TRUE(out.answer.error() == "sending on a closed channel" ||
                 out.answer.error() == "channel closed")
         << out.answer.error();
     EXPECT_TRUE(out.page.completed.is_null());
 
-    const Outcome no_root = run(spec({}), std::make_shared<MessageLog>(0));
+    const Outcome no_root = run(run_args({}), std::make_shared<MessageLog>(0));
     ASSERT_FALSE(no_root.answer);
     EXPECT_EQ(no_root.answer.error(), "channel closed");
 }
@@ -359,7 +359,7 @@ TEST(StreamingSearch, QuietRoundsSendAHeartbeatOnlyAfterASecond) {
     test::TempTree tree;
     for (int i = 0; i < 200; ++i) tree.file("f" + std::to_string(i));
     for (const bool slow : {false, true}) {
-        RunSpec r = spec({tree.root()}, {Filter{"name_contains", "zzqqxx", {}, {}}});
+        RunArgs r = run_args({tree.root()}, {Filter{"name_contains", "zzqqxx", {}, {}}});
         std::atomic<int> steps{0};
         r.step = [&](FolderTask task, const search::CompiledFilters& f, std::uint64_t id,
                      ListingHold hold) {
@@ -384,7 +384,7 @@ TEST(StreamingSearch, RootThatIsALinkIsSearchedUnderItsOwnPath) {
     test::TempTree tree;
     tree.file("real/a.txt");
     const std::string link = tree.symlink(tree.path("real"), "link");
-    const Outcome out = run(spec({link}));
+    const Outcome out = run(run_args({link}));
     ASSERT_TRUE(out.answer);
     EXPECT_EQ(out.page.entries, (std::vector<std::string>{link + "/a.txt"}));
 }
