@@ -50,6 +50,8 @@ describe('the window chrome', () => {
 	});
 
 	after(async () => {
+		// The suites share one profile: leave the next one the defaults, not this suite's choices.
+		if (browser) await browser.execute(() => localStorage.clear()).catch(() => {});
 		if (browser) await closeProgram(browser);
 		await driver?.stop();
 	});
