@@ -1,0 +1,58 @@
+// Stopping a streaming search part-way over a large tree.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import '../lib/dialog-answers.mjs';
+import { closeProgram, startDriver } from '../lib/driver.mjs';
+import { makeDeepTree } from '../lib/large-tree.mjs';
+import { removeTree } from '../lib/tree.mjs';
+import * as page from '../lib/search-page.mjs';
+
+const WAIT = { timeout: 30_000, interval: 20 };
+
+describe('Stop during a streaming search', () => {
+	let driver;
+	let browser;
+	let deep;
+
+	before(async () => {
+		deep = makeDeepTree({ chains: 20, depth: 1400, needleEvery: 10 });
+		driver = await startDriver();
+		browser = await driver.open();
+	});
+
+	after(async () => {
+		if (browser) await closeProgram(browser);
+		await driver?.stop();
+		if (deep) removeTree(deep.root);
+	});
+
+	test('keeps the partial results and the duration until the stop', async () => {
+		await page.waitForSearchApp(browser);
+		await page.setSearchMode(browser, 'streaming');
+		await page.typeName(browser, 'needle');
+		await page.chooseFolderScope(browser, [deep.root]);
+		await page.click(browser, 'Search');
+
+		// Stop as soon as some matches have arrived.
+		await browser.waitUntil(
+			async () => /^Streaming: scanned \d+ folders, [1-9]\d* results?$/.test(await page.statusHeadline(browser)),
+			{ ...WAIT, timeoutMsg: 'no progress arrived' }
+		);
+		await page.click(browser, 'Stop');
+		await browser.waitUntil(async () => (await page.primaryButtonText(browser)) === 'Search', WAIT);
+
+		const headline = await page.statusHeadline(browser);
+		const kept = Number(/^(\d+) results?$/.exec(headline)?.[1]);
+		assert.ok(kept > 0 && kept < deep.needles, `results after the stop: ${headline} of ${deep.needles}`);
+		const duration = await page.durationBox(browser);
+		assert.equal(duration.title, 'Last search duration');
+		assert.notEqual(duration.text, '--');
+
+		// Late messages of the stopped run change nothing: the count and the duration stay.
+		await sleep(1500);
+		assert.equal(await page.statusHeadline(browser), headline);
+		assert.deepEqual(await page.durationBox(browser), duration);
+		assert.ok((await page.treeRows(browser)).length > 0);
+	});
+});
