@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   xvfb xauth openbox dbus-x11 xdg-utils
-  x11-utils
+  x11-utils xdotool
   nodejs
 )
 

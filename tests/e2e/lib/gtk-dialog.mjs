@@ -1,0 +1,54 @@
+// Drives a real GTK file dialog of the program by keystrokes on the X display, as a user at the
+// keyboard would: wait for its window, type a path into its location field, accept.
+import { execFile } from 'node:child_process';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+
+async function findWindow(title, timeoutMs) {
+	const deadline = Date.now() + timeoutMs;
+	while (Date.now() < deadline) {
+		try {
+			const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]);
+			const id = stdout.trim().split('\n').pop();
+			if (id) return id;
+		} catch {
+			// not shown yet
+		}
+		await sleep(100);
+	}
+	throw new Error(`no dialog titled "${title}" within ${timeoutMs} ms`);
+}
+
+async function isVisible(id) {
+	try {
+		const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '.']);
+		return stdout.split('\n').includes(id);
+	} catch {
+		return false;
+	}
+}
+
+/**
+ * Waits for the dialog titled `title`, types `path` into its location field (ctrl+L) and presses
+ * Enter until the dialog closes. Returns once it has closed.
+ */
+export async function chooseInGtkDialog(title, path, timeoutMs = 15_000) {
+	const id = await findWindow(title, timeoutMs);
+	// Keys go to the focused window through the X test extension: GTK ignores keys sent to a
+	// window directly as synthetic events.
+	await run('xdotool', ['windowactivate', '--sync', id]);
+	await run('xdotool', ['key', '--clearmodifiers', 'ctrl+l']);
+	await sleep(200);
+	await run('xdotool', ['type', '--delay', '5', path]);
+	await sleep(200);
+	const deadline = Date.now() + timeoutMs;
+	// Enter chooses the typed folder; should the dialog only have opened it, the next Enter
+	// chooses it. No key is sent once the dialog has gone, since it would reach the page.
+	while (await isVisible(id)) {
+		if (Date.now() > deadline) throw new Error(`the dialog "${title}" did not close`);
+		await run('xdotool', ['key', 'Return']);
+		await sleep(400);
+	}
+}
