@@ -29,12 +29,6 @@ describe('buildGroupList', () => {
 		const keys = list.rows.map((row) => row.key);
 		expect(new Set(keys).size).toBe(keys.length);
 	});
-
-	it('keeps a header key apart from an entry whose path reads like it', () => {
-		const list = buildGroupList(groupResults([match('/a'), match('/x/y')], 'posix'));
-		const keys = list.rows.map((row) => row.key);
-		expect(new Set(keys).size).toBe(keys.length);
-	});
 });
 
 describe('pinnedHeader', () => {

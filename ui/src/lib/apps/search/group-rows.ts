@@ -2,7 +2,6 @@
 // followed by its entries, and the header of the bucket at the top of the view is pinned there.
 import type { SearchResult } from './controller/search-state';
 import type { GroupBucket } from './results/groups';
-import { occurrenceKeys } from './row-keys';
 
 export type GroupListRow =
 	| { kind: 'header'; key: string; bucket: GroupBucket; bucketIndex: number }
@@ -17,16 +16,13 @@ export interface GroupList {
 export function buildGroupList(buckets: readonly GroupBucket[]): GroupList {
 	const rows: GroupListRow[] = [];
 	const headerRows: number[] = [];
-	// Bucket keys are distinct, entry paths need not be: the same match may come back twice.
-	const entryKeys = occurrenceKeys(
-		buckets.flatMap((bucket) => bucket.entries.map((entry) => entry.result.path))
-	);
-	let entryIndex = 0;
+	// Bucket keys are distinct, entry paths need not be (the same match may come back twice), so
+	// an entry is keyed by its place in the results, which stays put while a run appends.
 	buckets.forEach((bucket, bucketIndex) => {
 		headerRows.push(rows.length);
-		rows.push({ kind: 'header', key: `header\u0000${bucket.key}`, bucket, bucketIndex });
+		rows.push({ kind: 'header', key: `h${bucket.key}`, bucket, bucketIndex });
 		for (const entry of bucket.entries) {
-			rows.push({ kind: 'entry', key: `entry\u0000${entryKeys[entryIndex++]}`, result: entry.result, bucketIndex });
+			rows.push({ kind: 'entry', key: `e${entry.key}`, result: entry.result, bucketIndex });
 		}
 	});
 	return { rows, headerRows };

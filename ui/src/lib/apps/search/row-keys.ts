@@ -1,7 +1,6 @@
-// Row keys for the virtual lists of the focus and group layouts. A list may name one path twice
-// (a folder batch and a streaming round can both report an entry, and a tree built from other
-// styles may merge differently), and two rows with one key would share one element, so a path's
-// later occurrences get their own keys while the first keeps the plain path.
+// Row keys for a virtual list of entries keyed by path. A list may name one path twice (a folder
+// batch and a streaming round can both report an entry), and two rows with one key would share
+// one element, so a path's later occurrences get their own keys while the first keeps the path.
 
 const SEPARATOR = '\u0000';
 
