@@ -4,7 +4,9 @@
 //   in:  {"id": N, "cmd": "NAME", "args": VALUE}     ("payload": "text" sends bytes instead)
 //   out: {"id": N, "event": MESSAGE} ... then {"id": N, "ok": VALUE} or {"id": N, "err": "TEXT"}
 //
-// The value "$channel" under "onEvent" becomes a fresh channel for that call.
+// The value "$channel" under "onEvent" becomes a fresh channel for that call. A line that is
+// no call (not a JSON object, no "cmd", a NUL byte in it, nested more than 128 levels deep) is
+// answered {"id": ID or null, "err": "TEXT"} and the harness goes on with the next line.
 
 #include <cstdint>
 #include <iostream>
