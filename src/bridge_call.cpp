@@ -3,12 +3,18 @@
 #include <charconv>
 
 #include "bridge_key.h"
+#include "json_nesting.h"
 #include "search/json_value_description.h"
 
 namespace kelvo {
 
 std::expected<PageCall, std::string> parse_page_call(std::string_view message,
                                                      std::string_view bridge_key) {
+    // A NUL would cut the text short in some reader on the way; nesting beyond the bound
+    // would exhaust the stack of whatever reads the value next.
+    if (message.find('\0') != std::string_view::npos)
+        return std::unexpected("Bridge message holds a NUL byte");
+    if (json_nesting_exceeds(message)) return std::unexpected("Bridge message is nested too deeply");
     auto parsed = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
     if (!parsed.is_object()) return std::unexpected("Malformed bridge message");
     const auto key = parsed.find("key");

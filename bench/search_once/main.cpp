@@ -3,13 +3,18 @@
 //
 //   kelvo-search-once KIND FOLDER [--name TEXT] [--ext EXT] [--size-gt BYTES]
 //                     [--modified-after YYYY-MM-DD] [--files] [--threads N] [--limit N]
+//                     [--repeat N]
 //
 // KIND is "stream" (the streaming search, messages written and dropped), "roots" (the
-// recursive root search) or "batch" (the one-level folder batch).
+// recursive root search) or "batch" (the one-level folder batch). --repeat runs the search N
+// times in this one process and then prints the resident memory, as a window left open for
+// days would hold it.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -46,12 +51,14 @@ struct Options {
     std::vector<Filter> filters;
     std::size_t threads = 0;
     std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
+    std::size_t repeat = 1;
 };
 
 [[noreturn]] void usage() {
     std::fputs(
         "usage: kelvo-search-once stream|roots|batch FOLDER [--name TEXT] [--ext EXT] "
-        "[--size-gt BYTES] [--modified-after YYYY-MM-DD] [--files] [--threads N] [--limit N]\n",
+        "[--size-gt BYTES] [--modified-after YYYY-MM-DD] [--files] [--threads N] [--limit N] "
+        "[--repeat N]\n",
         stderr);
     std::exit(2);
 }
@@ -79,6 +86,8 @@ Options parse(int argc, char** argv) {
             o.threads = std::stoul(value());
         } else if (flag == "--limit") {
             o.limit = std::stoull(value());
+        } else if (flag == "--repeat") {
+            o.repeat = std::max<std::size_t>(1, std::stoul(value()));
         } else {
             usage();
         }
@@ -115,9 +124,20 @@ std::size_t run(const Options& o) {
         std::fprintf(stderr, "%s\n", answer.error().c_str());
         std::exit(1);
     }
-    std::fprintf(stderr, "messages=%zu bytes=%zu last=%s\n", channel->messages.load(),
-                 channel->bytes.load(), channel->last.c_str());
+    if (o.repeat == 1) {
+        std::fprintf(stderr, "messages=%zu bytes=%zu last=%s\n", channel->messages.load(),
+                     channel->bytes.load(), channel->last.c_str());
+    }
     return 0;
+}
+
+// The "VmRSS:" line of /proc/self/status, e.g. "VmRSS:\t   11264 kB".
+std::string resident_size() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) return line;
+    }
+    return "VmRSS: unknown";
 }
 
 }  // namespace
@@ -125,9 +145,14 @@ std::size_t run(const Options& o) {
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
     const auto start = std::chrono::steady_clock::now();
-    const std::size_t found = run(options);
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < options.repeat; ++i) {
+        found = run(options);
+        if (i == 0 && options.repeat > 1) std::printf("runs=1 %s\n", resident_size().c_str());
+    }
     const auto elapsed = std::chrono::steady_clock::now() - start;
     std::printf("%s found=%zu seconds=%.4f\n", options.kind.c_str(), found,
                 std::chrono::duration<double>(elapsed).count());
+    if (options.repeat > 1) std::printf("runs=%zu %s\n", options.repeat, resident_size().c_str());
     return 0;
 }

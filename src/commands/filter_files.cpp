@@ -53,7 +53,7 @@ CommandResult save_filter_file(std::string_view path, std::string_view content) 
 CommandResult load_filter_file(std::string_view path) {
     const std::string_view source = platform::trim_and_unquote(path);
     if (source.empty()) return std::unexpected(std::string(PATH_IS_EMPTY));
-    auto text = platform::read_regular_file(source);
+    auto text = platform::read_regular_file(source, MAX_FILTER_FILE_SIZE);
     if (!text) return std::unexpected(failure(LOAD_FAILED, text.error()));
     if (!platform::is_valid_utf8(*text))
         return std::unexpected(std::string(LOAD_FAILED) +

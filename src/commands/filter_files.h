@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "args.h"
@@ -11,7 +12,12 @@ namespace kelvo::commands {
 // replaced in one step, so a failed save leaves the old file whole.
 CommandResult save_filter_file(std::string_view path, std::string_view content);
 
-// The file's text as a JSON string; only a regular file of valid UTF-8 within the size cap.
+// A filter file is a few kilobytes of rows. The window waits for the load on its main thread,
+// so a mistaken pick of a huge file is refused unread rather than freezing it.
+inline constexpr std::uint64_t MAX_FILTER_FILE_SIZE = 1024 * 1024;
+
+// The file's text as a JSON string; only a regular file of valid UTF-8 of at most
+// MAX_FILTER_FILE_SIZE bytes.
 CommandResult load_filter_file(std::string_view path);
 
 CommandResult save_filter_file_command(const ArgReader& args);

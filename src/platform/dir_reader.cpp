@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/open_path.h"
 #include "platform/path.h"
 #include "platform/stat.h"
 #include "platform/text.h"
@@ -55,9 +56,21 @@ DirReader& DirReader::operator=(DirReader&&) noexcept = default;
 DirReader::~DirReader() = default;
 
 std::expected<DirReader, int> DirReader::open(std::string path) {
-    if (has_nul(path)) return std::unexpected(EINVAL);
-    const int fd = retry_eintr(
-        [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK); });
+    auto fd = open_path(path, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
+    if (!fd) return std::unexpected(fd.error());
+    return DirReader(std::move(path), std::move(*fd));
+}
+
+std::expected<DirReader, int> DirReader::open_subfolder(const DirEntry& entry,
+                                                        std::string path) const {
+    constexpr int FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK;
+    if (!fd_.valid()) {
+        auto fd = open_path(path, FLAGS);
+        if (!fd) return std::unexpected(fd.error());
+        return DirReader(std::move(path), std::move(*fd));
+    }
+    // The name is NUL-terminated inside the listing buffer.
+    const int fd = retry_eintr([&] { return ::openat(fd_.get(), entry.name.data(), FLAGS | O_CLOEXEC); });
     if (fd < 0) return std::unexpected(errno);
     return DirReader(std::move(path), UniqueFd(fd));
 }

@@ -35,6 +35,11 @@ class DirReader {
     // fails with EINVAL before any system call.
     static std::expected<DirReader, int> open(std::string path);
 
+    // Opens the folder `entry` of this listing without following a link there: relative to
+    // this listing's descriptor while it is open, else by its full `path` (which may be
+    // longer than one system call takes). `path` names the new listing, as in `open`.
+    std::expected<DirReader, int> open_subfolder(const DirEntry& entry, std::string path) const;
+
     // Takes over a directory descriptor that the caller opened itself (relative to another
     // descriptor, without following links, ...); `path` only names it in metadata and errors.
     static DirReader adopt(UniqueFd fd, std::string path);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/open_path.h"
 #include "platform/text.h"
 
 namespace kelvo::platform {
@@ -65,7 +66,13 @@ std::expected<Metadata, int> path_metadata(std::string_view path, FollowLinks fo
     if (has_nul(path)) return std::unexpected(EINVAL);
     if (path.empty()) return std::unexpected(ENOENT);
     const std::string owned(path);
-    return metadata_at(AT_FDCWD, owned.c_str(), follow);
+    const auto at = path_at(owned);
+    if (!at) return std::unexpected(at.error());
+    auto metadata = metadata_at(at->dirfd(), at->name.data(), follow);
+    // The hidden mark comes from the entry's own name, which "." does not carry.
+    if (metadata && at->name == "." && name_is_hidden(owned))
+        metadata->attributes |= FILE_ATTRIBUTE_HIDDEN;
+    return metadata;
 }
 
 }  // namespace kelvo::platform

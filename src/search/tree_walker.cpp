@@ -1,7 +1,5 @@
 #include "search/tree_walker.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 
 #include "platform/path.h"
@@ -14,17 +12,6 @@ namespace {
 using platform::DirReader;
 using platform::EntryType;
 using platform::Metadata;
-
-// A folder below the root is opened without following links, so that a folder swapped for a
-// link after it was listed is not entered.
-std::expected<DirReader, int> open_below_root(const std::string& path) {
-    if (platform::has_nul(path)) return std::unexpected(EINVAL);
-    const int fd = platform::retry_eintr([&] {
-        return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    });
-    if (fd < 0) return std::unexpected(errno);
-    return DirReader::adopt(platform::UniqueFd(fd), path);
-}
 
 // The root of a walk is a folder even when another file system is mounted on it.
 Metadata as_root(Metadata metadata) {
@@ -113,7 +100,11 @@ bool TreeWalker::yield_error() {
 
 bool TreeWalker::enter_current() {
     keep_open_listings_within_cap();
-    auto reader = entry_ ? open_below_root(path_) : DirReader::open(path_);
+    // A folder below the root is opened relative to its parent's listing where that is still
+    // open, and never through a link, so that a folder swapped for a link after it was listed
+    // is not entered; paths longer than one system call takes are opened piece by piece.
+    auto reader = entry_ ? stack_.back().reader.open_subfolder(*entry_, path_)
+                         : DirReader::open(path_);
     if (!reader) return false;
     stack_.push_back(Frame{std::move(*reader), path_.size()});
     return true;

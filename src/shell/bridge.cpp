@@ -50,9 +50,14 @@ void Bridge::dispatch(JSCValue* value, WebKitScriptMessageReply* reply) {
         responder->reject("Calls are accepted from the program's own page only");
         return;
     }
-    gchar* text = jsc_value_to_string(value);
-    auto call = parse_page_call(text, key_);
-    g_free(text);
+    // Taken with its length, so that a NUL inside the text is refused instead of cutting it.
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    // The string's own terminator, where the conversion counts it, is no part of the text.
+    if (data != nullptr && size > 0 && data[size - 1] == '\0') --size;
+    auto call = parse_page_call(std::string_view(data == nullptr ? "" : data, size), key_);
+    g_bytes_unref(bytes);
     if (!call) {
         responder->reject(call.error());
         return;

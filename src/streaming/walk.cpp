@@ -8,6 +8,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "platform/memory.h"
 #include "platform/open_files.h"
 #include "platform/stat.h"
 #include "platform/text.h"
@@ -269,7 +270,9 @@ RunResult run_streaming_search(std::vector<search::Filter> filters, std::vector<
         scan_stream_folder);
 }
 
-RunResult run_streaming_search(StreamingSearch search, const FolderStep& step) {
+namespace {
+
+RunResult run_search(StreamingSearch search, const FolderStep& step) {
     const CompiledFilters compiled = search::compile_filters(search.filters);
     auto pool = search::get_thread_pool(search.threads);
     if (!pool) return std::unexpected(std::move(pool.error()));
@@ -299,6 +302,15 @@ RunResult run_streaming_search(StreamingSearch search, const FolderStep& step) {
     flusher.join();
     if (!flusher_outcome) return std::unexpected(std::move(flusher_outcome.error()));
     return run.take_collected();
+}
+
+}  // namespace
+
+RunResult run_streaming_search(StreamingSearch search, const FolderStep& step) {
+    RunResult result = run_search(std::move(search), step);
+    // Everything of the run but its answer is freed by now.
+    platform::release_free_memory();
+    return result;
 }
 
 }  // namespace kelvo::streaming

@@ -74,7 +74,20 @@ std::expected<UniqueFd, int> open_confined(const WorkspaceRoot& root, const std:
 // (old kernel, seccomp filter), gave up on a race, or met an absolute link that the walk can
 // still place inside the root.
 bool walk_may_help(int error) noexcept {
-    return error == ENOSYS || error == EPERM || error == E2BIG || error == EAGAIN || error == EXDEV;
+    return error == ENOSYS || error == EPERM || error == E2BIG || error == EAGAIN ||
+           error == EXDEV || error == ENAMETOOLONG;
+}
+
+struct Identity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const Identity&) const = default;
+};
+
+std::expected<Identity, int> identity_of(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return std::unexpected(errno);
+    return Identity{st.st_dev, st.st_ino};
 }
 
 std::pair<std::string_view, std::string_view> split_last(std::string_view relative) {
@@ -88,11 +101,15 @@ std::pair<std::string_view, std::string_view> split_last(std::string_view relati
 std::expected<UniqueFd, int> walk_beneath(const WorkspaceRoot& root, std::string_view relative,
                                           int flags) {
     if (platform::has_nul(relative)) return std::unexpected(EINVAL);
-    std::vector<UniqueFd> stack;  // the root, then each folder entered
+    // One descriptor, the folder reached so far, however deep the path: the folders above it
+    // are remembered by identity, and a ".." step opens ".." and checks it is the one left.
+    auto here = open_at(root.dir.get(), ".", O_PATH | O_DIRECTORY);
+    if (!here) return here;
+    std::vector<Identity> way;  // the root, then each folder entered
     {
-        auto top = open_at(root.dir.get(), ".", O_PATH | O_DIRECTORY);
-        if (!top) return std::unexpected(top.error());
-        stack.push_back(std::move(*top));
+        auto id = identity_of(here->get());
+        if (!id) return std::unexpected(id.error());
+        way.push_back(*id);
     }
     std::deque<std::string> pending;
     push_parts_front(pending, relative);
@@ -101,36 +118,47 @@ std::expected<UniqueFd, int> walk_beneath(const WorkspaceRoot& root, std::string
         const std::string part = std::move(pending.front());
         pending.pop_front();
         if (part == "..") {
-            if (stack.size() == 1) return std::unexpected(EXDEV);
-            stack.pop_back();
+            if (way.size() == 1) return std::unexpected(EXDEV);
+            auto up = open_at(here->get(), "..", O_PATH | O_DIRECTORY);
+            if (!up) return up;
+            auto id = identity_of(up->get());
+            if (!id) return std::unexpected(id.error());
+            way.pop_back();
+            // Moved away meanwhile: this ".." is not the folder the walk came from.
+            if (*id != way.back()) return std::unexpected(EXDEV);
+            here = std::move(up);
             continue;
         }
-        const int here = stack.back().get();
         struct stat st;
-        if (::fstatat(here, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(here->get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return std::unexpected(errno);
         if (S_ISLNK(st.st_mode)) {
             if (++hops > MAX_LINK_HOPS) return std::unexpected(ELOOP);
-            auto target = read_link_at(here, part.c_str());
+            auto target = read_link_at(here->get(), part.c_str());
             if (!target) return std::unexpected(target.error());
             if (target->starts_with('/')) {
                 auto below = inside_root(root, *target);
                 if (!below) return std::unexpected(below.error());
-                stack.resize(1);
+                here = open_at(root.dir.get(), ".", O_PATH | O_DIRECTORY);
+                if (!here) return here;
+                way.resize(1);
                 push_parts_front(pending, *below);
             } else {
                 push_parts_front(pending, *target);
             }
             continue;
         }
-        if (pending.empty()) return open_at(here, part.c_str(), flags | O_NOFOLLOW);
+        if (pending.empty()) return open_at(here->get(), part.c_str(), flags | O_NOFOLLOW);
         if (!S_ISDIR(st.st_mode)) return std::unexpected(ENOTDIR);
-        auto next = open_at(here, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW);
-        if (!next) return std::unexpected(next.error());
-        stack.push_back(std::move(*next));
+        auto next = open_at(here->get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW);
+        if (!next) return next;
+        auto id = identity_of(next->get());
+        if (!id) return std::unexpected(id.error());
+        way.push_back(*id);
+        here = std::move(next);
     }
     // The path ended on a folder already entered: the root, or a ".." or a link to a folder.
-    return open_at(stack.back().get(), ".", flags);
+    return open_at(here->get(), ".", flags);
 }
 
 std::expected<UniqueFd, int> open_beneath(const WorkspaceRoot& root, std::string_view relative,
@@ -155,6 +183,11 @@ std::expected<ParentAndName, int> make_parent_beneath(const WorkspaceRoot& root,
                                                       std::string_view relative) {
     if (platform::has_nul(relative)) return std::unexpected(EINVAL);
     const auto [folder, name] = split_last(relative);
+    // Mostly the folders are there already: one lookup instead of one per prefix.
+    if (auto whole = open_beneath(root, folder, O_PATH | O_DIRECTORY); whole || whole.error() != ENOENT) {
+        if (!whole) return std::unexpected(whole.error());
+        return ParentAndName{std::move(*whole), std::string(name)};
+    }
     auto dir = open_beneath(root, "", O_PATH | O_DIRECTORY);
     if (!dir) return std::unexpected(dir.error());
     std::size_t start = 0;

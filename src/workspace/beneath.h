@@ -14,7 +14,8 @@ namespace kelvo::workspace {
 
 // Opens `relative` with `flags` (O_CLOEXEC is added), following links as long as every
 // step stays below the root: through the kernel's confined lookup, else (where that call is
-// refused, or for absolute links that point back into the root) by `walk_beneath`. A NUL
+// refused, for absolute links that point back into the root, and for a path longer than the
+// kernel takes in one call) by `walk_beneath`. A NUL
 // byte fails with EINVAL before any system call.
 std::expected<platform::UniqueFd, int> open_beneath(const WorkspaceRoot& root,
                                                     std::string_view relative, int flags);
@@ -22,7 +23,7 @@ std::expected<platform::UniqueFd, int> open_beneath(const WorkspaceRoot& root,
 // The same lookup done one name at a time without the kernel's help: every link is read and
 // its target resolved here, ".." may not climb above the root, and an absolute target must
 // lie inside the root's canonical path. The last name is opened with O_NOFOLLOW, so a link
-// swapped in after it was checked is not followed.
+// swapped in after it was checked is not followed. It holds one descriptor at any depth.
 std::expected<platform::UniqueFd, int> walk_beneath(const WorkspaceRoot& root,
                                                     std::string_view relative, int flags);
 

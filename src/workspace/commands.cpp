@@ -164,10 +164,10 @@ WorkspaceAnswer delete_workspace_entry(std::string_view root, std::string_view r
         return fail(DOES_NOT_EXIST);
 
     if (S_ISLNK(own.st_mode)) {
-        // The link itself goes, never its target. A broken link counts as missing; a link
-        // that points outside the root is still an entry inside it and may be removed.
+        // The link itself goes, never its target: a link that points outside the root, or
+        // nowhere at all, is still an entry inside it, and one that could not be removed
+        // would stay in the listing for good. Its target only picks the error text.
         const auto target = open_beneath(t->root, t->path.text(), O_PATH);
-        if (!target && target.error() != EXDEV) return fail(DOES_NOT_EXIST);
         struct stat seen;
         const bool to_folder =
             target && ::fstat(target->get(), &seen) == 0 && S_ISDIR(seen.st_mode);

@@ -20,10 +20,11 @@ class WorkspacePath {
     std::string text_;
 };
 
-// Cleans the page's relative path: white space trimmed, "\" read as "/", separators at
-// either end dropped, empty and "." parts dropped. An absolute path (a drive letter, a colon
-// and a separator) answers "Path must be relative to workspace"; a drive prefix or a ".."
-// part answers "Path cannot escape workspace root". Touches no file: where the names lead
+// Cleans the page's relative path. Names on Linux may begin or end with white space and may
+// hold "\" or ":", so the text is taken as it is: only "/" separates, and nothing is trimmed
+// or read as a drive; otherwise " a.txt" would reach "a.txt" and "a\\b" would reach "a/b".
+// Empty and "." parts are dropped (so leading and trailing separators go); a ".." part
+// answers "Path cannot escape workspace root". Touches no file: where the names lead
 // (through links) is checked when they are opened.
 std::expected<WorkspacePath, std::string> resolve_workspace_path(std::string_view relative_path);
 

@@ -5,6 +5,7 @@
 #include "app_context.h"
 #include "bridge_call.h"
 #include "bridge_key.h"
+#include "json_nesting.h"
 
 namespace kelvo {
 namespace {
@@ -41,6 +42,34 @@ TEST(PageCall, CarriesTheKeyOrIsRefused) {
           R"({"key":"0123456789abcdefghij"})", "not json", "[]"}) {
         EXPECT_FALSE(parse_page_call(bad, key).has_value()) << bad;
     }
+}
+
+TEST(JsonNesting, CountsOpenArraysAndObjectsOutsideStrings) {
+    const std::string at_bound = std::string(MAX_JSON_NESTING, '[') + std::string(MAX_JSON_NESTING, ']');
+    const std::pair<std::string, bool> cases[] = {
+        {"{}", false},
+        {at_bound, false},
+        {"[" + at_bound + "]", true},
+        {"{\"a\":" + at_bound + "}", true},
+        // Brackets inside strings, escaped quotes included, are text.
+        {"[\"" + std::string(500, '[') + "\\\"{\"]", false},
+        // Closed levels free their place: siblings never add up.
+        {at_bound + at_bound, false},
+        // Unbalanced closers cannot lower the count below zero to hide a deep opener.
+        {std::string(500, ']') + std::string(MAX_JSON_NESTING + 1, '['), true},
+    };
+    for (const auto& [text, exceeds] : cases) EXPECT_EQ(json_nesting_exceeds(text), exceeds) << text.size();
+}
+
+TEST(PageCall, RefusesOverDeepNestingAndNulBytesBeforeParsing) {
+    const std::string key = "0123456789abcdefghij";
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    EXPECT_EQ(parse_page_call(R"({"key":"0123456789abcdefghij","cmd":"x","args":)" + deep + "}", key)
+                  .error(),
+              "Bridge message is nested too deeply");
+    EXPECT_EQ(parse_page_call(R"({"key":"0123456789abcdefghij","cmd":"x"})" + std::string(1, '\0'), key)
+                  .error(),
+              "Bridge message holds a NUL byte");
 }
 
 TEST(CallRoute, CommandsPassOperationsAreCheckedAgainstTheGrants) {

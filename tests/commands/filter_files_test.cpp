@@ -90,12 +90,20 @@ TEST(FilterFiles, LoadErrors) {
     }
 }
 
-TEST(FilterFiles, LoadRefusesFilesAboveTheCap) {
+TEST(FilterFiles, LoadReadsAtMostOneMebibyte) {
     test::TempTree tree;
+    const std::string at_cap = tree.file("at-cap.ksearch", std::string(MAX_FILTER_FILE_SIZE, 'a'));
+    const auto loaded = load_filter_file(at_cap);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->size(), MAX_FILTER_FILE_SIZE + 2);
+
     const std::string big = tree.file("big.ksearch");
-    ASSERT_EQ(::truncate(big.c_str(), 65ll * 1024 * 1024), 0);  // sparse: takes no space
-    EXPECT_EQ(load_filter_file(big).error(),
-              "Failed to load filter file: File too large (os error 27)");
+    for (const long long size : {static_cast<long long>(MAX_FILTER_FILE_SIZE) + 1, 65ll << 20}) {
+        ASSERT_EQ(::truncate(big.c_str(), size), 0);  // sparse: takes no space
+        EXPECT_EQ(load_filter_file(big).error(),
+                  "Failed to load filter file: File too large (os error 27)")
+            << size;
+    }
 }
 
 }  // namespace

@@ -116,5 +116,23 @@ TEST(Harness, AnswersEachCallAndPassesTextsThroughUnchanged) {
         std::ranges::count(run.lines, R"({"id":null,"err":"input line is not a JSON object"})"), 1);
 }
 
+TEST(Harness, RefusesOverDeepNestingAndNulBytesWithACleanLine) {
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    const std::string input =
+        R"({"id": 1, "cmd": "cancel_search", "args": {"runId": )" + deep + "}}\n" +
+        R"({"id": )" + deep + R"(, "cmd": "cancel_search"})" + "\n" +
+        R"({"id": 2, "cmd": "cancel_search"})" + std::string(1, '\0') + R"({"id": 3, "cmd": "x"})" +
+        "\n" +
+        R"({"id": 4, "cmd": "cancel_search"})";
+    const HarnessRun run = run_harness(input);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.lines, (std::vector<std::string>{
+                             R"({"id":null,"err":"input line is nested too deeply"})",
+                             R"({"id":null,"err":"input line is nested too deeply"})",
+                             R"({"id":null,"err":"input line holds a NUL byte"})",
+                             R"({"id":4,"ok":null})",
+                         }));
+}
+
 }  // namespace
 }  // namespace kelvo::test

@@ -15,7 +15,7 @@ using nlohmann::json;
 TEST(WorkspaceCommands, CreateWriteReadListAndDeleteThroughTheDispatcher) {
     TempTree tree;
     const std::string root = tree.dir("ws");
-    const json at = {{"root", "\"" + root + "\""}, {"relativePath", "notes\\today.txt"}};
+    const json at = {{"root", "\"" + root + "\""}, {"relativePath", "/notes/today.txt"}};
 
     EXPECT_EQ(call("create_workspace_entry",
                    json{{"root", root}, {"relativePath", "notes"}, {"isDir", true}}),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+
+#include "workspace/remove_tree.h"
 
 namespace kelvo::test {
 
@@ -20,8 +23,13 @@ class TempTree {
         root_ = pattern;
     }
     ~TempTree() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        // Trees deeper than a path can name are beyond remove_all; the workspace's own
+        // removal takes any depth.
+        const std::filesystem::path root(root_);
+        const int parent = ::open(root.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (parent < 0) return;
+        (void)kelvo::workspace::remove_tree_at(parent, root.filename().string());
+        ::close(parent);
     }
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
+#include "search/json_writer.h"
 #include "support/temp_tree.h"
 #include "workspace/commands.h"
 
@@ -69,7 +72,7 @@ class WorkspaceFiles : public testing::Test {
 TEST_F(WorkspaceFiles, ReadAnswersContentAsJsonString) {
     ws_.file("a/b.txt", "line \"one\"\n\xEF\xBB\xBFtwo");
     ws_.file("empty.txt");
-    EXPECT_EQ(read("a\\b.txt"), R"("line \"one\"\n)"
+    EXPECT_EQ(read("a/b.txt"), R"("line \"one\"\n)"
                                 "\xEF\xBB\xBF"
                                 R"(two")");
     EXPECT_EQ(read("empty.txt"), "\"\"");
@@ -88,7 +91,7 @@ TEST_F(WorkspaceFiles, ReadErrors) {
         {"bad.txt", error("Failed to read file: stream did not contain valid UTF-8")},
         // A FIFO would block the window forever if it were read.
         {"pipe", error("Failed to read file: Invalid argument (os error 22)")},
-        {"..\\x", error(ESCAPE)},
+        {"../x", error(ESCAPE)},
     };
     for (const auto& [relative, expected] : cases) EXPECT_EQ(read(relative), expected) << relative;
 }
@@ -104,7 +107,7 @@ TEST_F(WorkspaceFiles, WriteCreatesFoldersAndReplacesContent) {
     EXPECT_EQ(slurp(ws_.path("x/y/z.txt")), "first");
     const std::string path = ws_.path("x/y/z.txt");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    EXPECT_EQ(write("/x\\y/z.txt ", "second"), NULL_ANSWER);
+    EXPECT_EQ(write("/x//y/./z.txt/", "second"), NULL_ANSWER);
     EXPECT_EQ(slurp(path), "second");
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -182,7 +185,6 @@ TEST_F(WorkspaceFiles, CreateErrors) {
               error("Failed to create parent folder: Not a directory (os error 20)"));
     EXPECT_EQ(create("file.txt/new", true),
               error("Failed to create folder: Not a directory (os error 20)"));
-    EXPECT_EQ(create("C:/x", true), error("Path must be relative to workspace"));
     EXPECT_EQ(create(std::string("a\0b", 3), false),
               error("Failed to create parent folder: Invalid argument (os error 22)"));
     EXPECT_FALSE(fs::exists(ws_.path("a")));
@@ -195,6 +197,44 @@ TEST_F(WorkspaceFiles, CreateCannotEscapeThroughLinks) {
             EXPECT_EQ(create(relative, is_dir), error(ESCAPE)) << relative;
     }
     expect_outside_untouched();
+}
+
+// Names that differ only where Windows rules would trim or split them: each must be
+// reached by exactly the path the listing gives it, and nothing else through that path.
+TEST_F(WorkspaceFiles, NamesThatLookAlikeNeverAliasEachOther) {
+    const std::pair<std::string, std::string> files[] = {
+        {"lead.txt", "plain lead"}, {" lead.txt", "spaced lead"},
+        {"trail.txt", "plain trail"}, {"trail.txt ", "spaced trail"},
+        {"a/b", "slash"}, {"a\\b", "backslash"},
+        {"C:", "colon"}, {" /x", "in a folder named by a space"},
+        {"tab\tname", "tab"}, {"line\nbreak", "line"},
+    };
+    for (const auto& [name, content] : files) ws_.file(name, content);
+
+    const auto listed = list_workspace_entries(ws_.root());
+    ASSERT_TRUE(listed) << listed.error();
+    std::size_t files_listed = 0;
+    for (const auto& entry : nlohmann::json::parse(*listed)) {
+        const std::string relative = entry["relative_path"];
+        if (entry["is_dir"]) continue;
+        ++files_listed;
+        std::string quoted;
+        search::append_json_string(quoted, slurp(ws_.path(relative)));
+        EXPECT_EQ(read(relative), quoted) << relative;
+    }
+    EXPECT_EQ(files_listed, std::size(files));
+
+    EXPECT_EQ(write("trail.txt ", "new"), NULL_ANSWER);
+    EXPECT_EQ(remove(" lead.txt"), NULL_ANSWER);
+    EXPECT_EQ(remove("a\\b"), NULL_ANSWER);
+    EXPECT_EQ(create("C:", false), error("Entry already exists"));
+    EXPECT_EQ(slurp(ws_.path("trail.txt ")), "new");
+    EXPECT_EQ(slurp(ws_.path("trail.txt")), "plain trail");
+    EXPECT_FALSE(fs::exists(ws_.path(" lead.txt")));
+    EXPECT_EQ(slurp(ws_.path("lead.txt")), "plain lead");
+    EXPECT_FALSE(fs::exists(ws_.path("a\\b")));
+    EXPECT_EQ(slurp(ws_.path("a/b")), "slash");
+    EXPECT_EQ(slurp(ws_.path("C:")), "colon");
 }
 
 TEST_F(WorkspaceFiles, DeleteFilesFoldersAndLinks) {
@@ -217,11 +257,10 @@ TEST_F(WorkspaceFiles, DeleteErrors) {
     ws_.symlink("gone", "broken");
     const std::pair<std::string_view, std::string> cases[] = {
         {"missing", error("Entry does not exist")},
-        {"broken", error("Entry does not exist")},
         {"missing/below", error("Entry does not exist")},
         // The root itself would be the whole workspace.
         {"", error(ESCAPE)},
-        {"\\/\\", error(ESCAPE)},
+        {"//", error(ESCAPE)},
         {".", error(ESCAPE)},
         {"a/..", error(ESCAPE)},
     };
@@ -232,7 +271,19 @@ TEST_F(WorkspaceFiles, DeleteErrors) {
     EXPECT_EQ(remove(std::string("kept.txt\0x", 10)), error("Entry does not exist"));
     EXPECT_TRUE(fs::exists(ws_.path("kept.txt")));
     EXPECT_TRUE(fs::is_directory(root()));
-    EXPECT_TRUE(fs::is_symlink(ws_.path("broken")));
+}
+
+TEST_F(WorkspaceFiles, DeleteRemovesADanglingLinkItselfAndCreateStillRefusesIt) {
+    ws_.symlink("gone", "broken");
+    ws_.symlink(outside_.path("gone"), "broken-outside");
+    EXPECT_EQ(create("broken", false), error("Entry already exists"));
+    EXPECT_FALSE(fs::exists(ws_.path("gone")));
+    for (const std::string_view relative : {"broken", "broken-outside"}) {
+        EXPECT_EQ(remove(relative), NULL_ANSWER) << relative;
+        EXPECT_FALSE(fs::is_symlink(ws_.path(relative))) << relative;
+        EXPECT_EQ(remove(relative), error("Entry does not exist")) << relative;
+    }
+    expect_outside_untouched();
 }
 
 TEST_F(WorkspaceFiles, DeleteNeverFollowsLinksOutside) {

@@ -12,12 +12,10 @@ namespace kelvo::workspace {
 namespace {
 
 constexpr std::string_view ESCAPE = "Path cannot escape workspace root";
-constexpr std::string_view ABSOLUTE = "Path must be relative to workspace";
 
 TEST(ResolveWorkspacePath, CleansSpellingsOfOnePath) {
     for (const std::string_view text :
-         {"a/b/c.txt", "a\\b\\c.txt", "/a/b/c.txt/", "\\\\a\\b\\c.txt\\", "  a/b/c.txt \t",
-          "./a/b/c.txt", "a/./b//c.txt", ".\\a\\.\\b\\c.txt"}) {
+         {"a/b/c.txt", "/a/b/c.txt/", "//a/b/c.txt//", "./a/b/c.txt", "a/./b//c.txt"}) {
         const auto path = resolve_workspace_path(text);
         ASSERT_TRUE(path) << text << ": " << path.error();
         EXPECT_EQ(path->text(), "a/b/c.txt") << text;
@@ -25,31 +23,32 @@ TEST(ResolveWorkspacePath, CleansSpellingsOfOnePath) {
 }
 
 TEST(ResolveWorkspacePath, NamesTheRootWhenNothingIsLeft) {
-    for (const std::string_view text : {"", "   ", "/", "\\/\\", ".", "./", "/./", " \\. "}) {
+    for (const std::string_view text : {"", "/", "//", ".", "./", "/./"}) {
         const auto path = resolve_workspace_path(text);
         ASSERT_TRUE(path) << text;
         EXPECT_TRUE(path->is_root()) << text << " -> " << path->text();
     }
 }
 
-TEST(ResolveWorkspacePath, RefusesDrivesAndParentParts) {
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {"C:/x", ABSOLUTE}, {"c:\\x\\y", ABSOLUTE}, {"C:", ESCAPE},
-        {"C:x", ESCAPE},    {"..", ESCAPE},         {"a/../b", ESCAPE},
-        {"a/b/..", ESCAPE}, {"a\\..\\a", ESCAPE},   {"/../x", ESCAPE},
-    };
-    for (const auto& [text, error] : cases) {
+TEST(ResolveWorkspacePath, RefusesParentParts) {
+    for (const std::string_view text : {"..", "a/../b", "a/b/..", "/../x"}) {
         const auto path = resolve_workspace_path(text);
         ASSERT_FALSE(path) << text << " -> " << path->text();
-        EXPECT_EQ(path.error(), error) << text;
+        EXPECT_EQ(path.error(), ESCAPE) << text;
     }
 }
 
-TEST(ResolveWorkspacePath, AcceptsNamesThatOnlyLookSpecial) {
+// White space, "\" and ":" are ordinary characters of a Linux name.
+TEST(ResolveWorkspacePath, TakesEveryOtherCharacterAsPartOfAName) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"//server/share/dir", "server/share/dir"},  // a network path lands below the root
-        {"a/C:", "a/C:"},                            // a colon after the first part is a name
-        {"./C:", "C:"},
+        {" lead.txt", " lead.txt"},
+        {"trail.txt ", "trail.txt "},
+        {"   ", "   "},
+        {"a\\b", "a\\b"},
+        {"a\\..\\b", "a\\..\\b"},
+        {"C:", "C:"},
+        {"C:/x", "C:/x"},
+        {"//server/share/dir", "server/share/dir"},
         {"..a/b..", "..a/b.."},
         {"...", "..."},
     };

@@ -4,7 +4,9 @@
 //   in:  {"id": N, "cmd": "NAME", "args": VALUE}     ("payload": "text" sends bytes instead)
 //   out: {"id": N, "event": MESSAGE} ... then {"id": N, "ok": VALUE} or {"id": N, "err": "TEXT"}
 //
-// The value "$channel" under "onEvent" becomes a fresh channel for that call.
+// The value "$channel" under "onEvent" becomes a fresh channel for that call. A line that is
+// no call (not a JSON object, no "cmd", a NUL byte in it, nested more than 128 levels deep) is
+// answered {"id": ID or null, "err": "TEXT"} and the harness goes on with the next line.
 
 #include <cstdint>
 #include <iostream>
@@ -14,6 +16,7 @@
 
 #include "call_output.h"
 #include "invoke.h"
+#include "json_nesting.h"
 #include "platform/text.h"
 #include "search/json_value_description.h"
 #include "search/json_writer.h"
@@ -57,6 +60,16 @@ kelvo::ChannelResolver attach_channel(nlohmann::json& args, Output& output,
 }
 
 void run_line(const std::string& text, Output& output, std::uint64_t& channels) {
+    // Refused before parsing: a NUL would silently end the line, and nesting beyond the
+    // bound would exhaust the stack of the parser or of whatever prints the value.
+    if (text.find('\0') != std::string::npos) {
+        reject_line(output, "null", "input line holds a NUL byte");
+        return;
+    }
+    if (kelvo::json_nesting_exceeds(text)) {
+        reject_line(output, "null", "input line is nested too deeply");
+        return;
+    }
     const nlohmann::json line = nlohmann::json::parse(text, nullptr, false);
     if (line.is_discarded() || !line.is_object()) {
         reject_line(output, "null", "input line is not a JSON object");
