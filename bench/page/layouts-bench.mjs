@@ -46,7 +46,8 @@ function writeHugeLog(path) {
  * Runs inside the page: a moment after this script has returned, performs `action` (a
  * function's text, evaluated in the page), then waits, frame by frame, until `ready` (likewise)
  * holds, and stores the time from the action to the end of the frame that first painted the
- * outcome, and the time the page's own script took. The action starts from a timer of the page
+ * outcome, and the page's own part of it: its script, then the style and layout that the change
+ * needs (forced at once, which the frame would otherwise do). The action starts from a timer of the page
  * and the answer is read later, because the web view holds frames back while an automation
  * script is waiting for its answer.
  */
@@ -57,10 +58,15 @@ function scheduleTimeToPaint(actionSource, readySource) {
 	setTimeout(() => {
 		const start = performance.now();
 		let script = null;
+		let layout = null;
 		const frames = [];
 		action();
 		// The page's own update runs in microtasks queued by the action; this one runs after them.
-		queueMicrotask(() => (script = performance.now() - start));
+		queueMicrotask(() => {
+			script = performance.now() - start;
+			void document.body.offsetHeight;
+			layout = performance.now() - start - script;
+		});
 		const check = () => {
 			frames.push(Math.round(performance.now() - start));
 			if (!ready()) {
@@ -69,7 +75,7 @@ function scheduleTimeToPaint(actionSource, readySource) {
 				return;
 			}
 			// The frame whose callbacks found the outcome paints right after them.
-			requestAnimationFrame(() => (window.__layoutBench = { total: performance.now() - start, script, frames }));
+			requestAnimationFrame(() => (window.__layoutBench = { total: performance.now() - start, script, layout, frames }));
 		};
 		requestAnimationFrame(check);
 	}, 100);
@@ -139,9 +145,10 @@ async function closeTreeFolder(browser, path) {
 function summary(runs) {
 	const known = runs.filter((run) => run !== null);
 	if (known.length === 0) return 'n/a';
-	const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+	const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 	const totals = known.map((run) => run.total);
-	return `median ${median([...totals]).toFixed(1)} ms, max ${Math.max(...totals).toFixed(1)} ms; page script median ${median(known.map((run) => run.script)).toFixed(1)} ms (${known.length} runs)`;
+	const work = known.map((run) => run.script + run.layout);
+	return `median ${median(totals).toFixed(0)} ms, max ${Math.max(...totals).toFixed(0)} ms; page's own work median ${median(work).toFixed(0)} ms (${known.length} runs)`;
 }
 
 const tree = makeTree(generatedFiles());
@@ -223,7 +230,8 @@ try {
 	}
 
 	const load = readFileSync('/proc/loadavg', 'utf8').split(' ')[0];
-	console.log(`\nfrom the action to the next painted frame showing its outcome (target < 100 ms each; load ${load}):`);
+	console.log(`\nfrom the action to the next painted frame showing its outcome (target < 100 ms each; load ${load});`);
+	console.log(`the page's own work is its script and the style and layout of the change; the rest is frames:`);
 	for (const [name, values] of Object.entries(figures)) console.log(`  ${name.padEnd(42)} ${summary(values)}`);
 } finally {
 	if (browser) await closeProgram(browser);
