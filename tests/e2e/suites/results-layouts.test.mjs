@@ -9,15 +9,24 @@ import * as page from '../lib/search-page.mjs';
 
 const WAIT = { timeout: 20_000, interval: 50 };
 
-describe('the focus and group layouts', () => {
-	const program = useProgramWithTree({
+function layoutTree() {
+	const files = {
 		'docs/kv-report.docx': 'a',
 		'docs/kv-notes.txt': 'b',
 		'docs/drafts/kv-plan.docx': 'c',
 		'media/kv-song.mp3': 'd',
 		'media/kv-clip.txt': 'e',
 		'media/other.txt': 'f'
-	});
+	};
+	// Two long sections for the pinned header, found by a second search.
+	for (const section of ['first', 'second']) {
+		for (let i = 0; i < 60; i++) files[`sections/${section}/pin-${i}.txt`] = '';
+	}
+	return files;
+}
+
+describe('the focus and group layouts', () => {
+	const program = useProgramWithTree(layoutTree());
 
 	test('a search for the matches, shown in the tree first', async () => {
 		const { browser, tree } = program;
@@ -147,5 +156,39 @@ describe('the focus and group layouts', () => {
 		await browser.keys('Escape');
 		assert.deepEqual(await results.overlaysOpen(browser), { menu: false, dialog: false });
 		await browser.setWindowSize(before.width, before.height);
+	});
+
+	test('the header of the section in view stays at the top, pushed up by the next one', async () => {
+		const { browser } = program;
+		await page.typeName(browser, 'pin-');
+		await page.click(browser, 'Search');
+		await page.waitForSearchEnd(browser);
+		assert.equal(await page.statusHeadline(browser), '120 results');
+		const pinned = () =>
+			browser.execute(() => {
+				const overlay = document.querySelector('[aria-label="Grouped results"] > [aria-hidden="true"]');
+				return overlay && { label: overlay.querySelector('span').textContent, transform: overlay.style.transform };
+			});
+		let first;
+		await browser.waitUntil(async () => (first = (await results.groupRows(browser))[0])?.count === 60, WAIT);
+		assert.equal(await pinned(), null, 'a header is pinned over the first one at the top');
+
+		// Rows are 30 px high: the first section holds rows 0 to 60, the second header is row 61.
+		const scrollTo = (top) =>
+			browser.execute((top) => {
+				document.querySelector('[aria-label="Grouped results"] > div').scrollTop = top;
+			}, top);
+		await scrollTo(300);
+		await browser.waitUntil(async () => (await pinned())?.label === first.header, {
+			...WAIT,
+			timeoutMsg: `pinned: ${JSON.stringify(await pinned())}`
+		});
+		assert.equal((await pinned()).transform, 'translateY(0px)');
+		await scrollTo(61 * 30 - 12);
+		await browser.waitUntil(async () => (await pinned())?.transform === 'translateY(-18px)', {
+			...WAIT,
+			timeoutMsg: `pinned: ${JSON.stringify(await pinned())}`
+		});
+		assert.equal((await pinned()).label, first.header);
 	});
 });
