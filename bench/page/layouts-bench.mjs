@@ -8,6 +8,7 @@ import { closeSync, openSync, readFileSync, realpathSync, truncateSync, writeSyn
 import { join } from 'node:path';
 import '../../tests/e2e/lib/dialog-answers.mjs';
 import { makeTree, removeTree } from '../../tests/e2e/lib/tree.mjs';
+import { searchFolderByName } from '../../tests/e2e/lib/results-page.mjs';
 import * as page from '../../tests/e2e/lib/search-page.mjs';
 
 const { startDriver, closeProgram } = await import('../../tests/e2e/lib/driver.mjs');
@@ -158,12 +159,7 @@ const driver = await startDriver();
 let browser;
 try {
 	browser = await driver.open();
-	await page.waitForSearchApp(browser);
-	await page.setSearchMode(browser, 'streaming');
-	await page.typeName(browser, MARKER);
-	await page.chooseFolderScope(browser, [root]);
-	await page.click(browser, 'Search');
-	await page.waitForSearchEnd(browser);
+	await searchFolderByName(browser, MARKER, root);
 	console.log(`tree: ${root}; ${await page.statusHeadline(browser)} shown`);
 
 	const figures = {

@@ -1,6 +1,8 @@
 // The result views as a user meets them: the layout chosen in the title bar, the focus panel,
 // the group list, the context menus and the previews, found by their labels and texts.
 
+import * as page from './search-page.mjs';
+
 const WAIT = { timeout: 20_000, interval: 50 };
 
 function xpathLiteral(text) {
@@ -14,6 +16,20 @@ export async function chooseLayout(browser, label) {
 	const option = await browser.$(`[role="option"]=${label}`);
 	await option.waitForClickable({ timeout: WAIT.timeout });
 	await option.click();
+}
+
+/**
+ * A streaming search by name in one folder, shown in the tree layout; resolves once it ended.
+ * The modes and the layout persist in local storage, so each search sets them.
+ */
+export async function searchFolderByName(browser, name, folder) {
+	await page.waitForSearchApp(browser);
+	await page.setSearchMode(browser, 'streaming');
+	await chooseLayout(browser, 'Default');
+	await page.typeName(browser, name);
+	await page.chooseFolderScope(browser, [folder]);
+	await page.click(browser, 'Search');
+	await page.waitForSearchEnd(browser);
 }
 
 /** A row of the result area (tree, focus panel or group list) whose tooltip is the path. */

@@ -61,13 +61,7 @@ describe('context menus and previews', () => {
 	test('a search for the files, shown in the tree down to the searched folder', async () => {
 		const { browser, tree } = program;
 		root = realpathSync(tree);
-		await page.waitForSearchApp(browser);
-		await page.setSearchMode(browser, 'streaming');
-		await results.chooseLayout(browser, 'Default');
-		await page.typeName(browser, 'pv-');
-		await page.chooseFolderScope(browser, [root]);
-		await page.click(browser, 'Search');
-		await page.waitForSearchEnd(browser);
+		await results.searchFolderByName(browser, 'pv-', root);
 		assert.equal(await page.statusHeadline(browser), '7 results');
 		rmSync(`${root}/pv-gone.txt`);
 

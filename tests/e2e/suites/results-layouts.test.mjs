@@ -30,13 +30,7 @@ describe('the focus and group layouts', () => {
 
 	test('a search for the matches, shown in the tree first', async () => {
 		const { browser, tree } = program;
-		await page.waitForSearchApp(browser);
-		await page.setSearchMode(browser, 'streaming');
-		await results.chooseLayout(browser, 'Default');
-		await page.typeName(browser, 'kv-');
-		await page.chooseFolderScope(browser, [tree]);
-		await page.click(browser, 'Search');
-		await page.waitForSearchEnd(browser);
+		await results.searchFolderByName(browser, 'kv-', tree);
 		assert.equal(await page.statusHeadline(browser), '5 results');
 		await browser.waitUntil(async () => (await page.treeRows(browser)).some((row) => row.path === '/'), {
 			...WAIT,
