@@ -1,6 +1,7 @@
 // A temporary tree that takes a streaming search long enough to be stopped part-way. The search
 // walks the tree one level per round, so depth, not size, is what makes it last: a few chains of
 // nested folders, a file worth finding every few levels.
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -26,4 +27,9 @@ export function makeDeepTree({ chains, depth, needleEvery }) {
 		}
 	}
 	return { root, needles };
+}
+
+/** Removes a tree made by makeDeepTree; Node's own recursive removal runs out of stack on it. */
+export function removeDeepTree(root) {
+	execFileSync('rm', ['-rf', '--', root]);
 }

@@ -4,8 +4,7 @@ import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import '../lib/dialog-answers.mjs';
 import { closeProgram, startDriver } from '../lib/driver.mjs';
-import { makeDeepTree } from '../lib/large-tree.mjs';
-import { removeTree } from '../lib/tree.mjs';
+import { makeDeepTree, removeDeepTree } from '../lib/large-tree.mjs';
 import * as page from '../lib/search-page.mjs';
 
 const WAIT = { timeout: 30_000, interval: 20 };
@@ -16,7 +15,8 @@ describe('Stop during a streaming search', () => {
 	let deep;
 
 	before(async () => {
-		deep = makeDeepTree({ chains: 20, depth: 1400, needleEvery: 10 });
+		// Nearly 2,000 levels, each a round of the search: seconds of searching on a fast machine.
+		deep = makeDeepTree({ chains: 20, depth: 1900, needleEvery: 10 });
 		driver = await startDriver();
 		browser = await driver.open();
 	});
@@ -24,7 +24,7 @@ describe('Stop during a streaming search', () => {
 	after(async () => {
 		if (browser) await closeProgram(browser);
 		await driver?.stop();
-		if (deep) removeTree(deep.root);
+		if (deep) removeDeepTree(deep.root);
 	});
 
 	test('keeps the partial results and the duration until the stop', async () => {
