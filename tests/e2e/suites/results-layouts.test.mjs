@@ -1,7 +1,7 @@
 // The three result layouts in the real window: the same matches in the tree, beside the focus
 // panel and grouped by folder, and a context menu that stays inside the window.
 import assert from 'node:assert/strict';
-import { describe, test } from 'node:test';
+import { after, describe, test } from 'node:test';
 import '../lib/dialog-answers.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
 import * as results from '../lib/results-page.mjs';
@@ -26,7 +26,12 @@ function layoutTree() {
 }
 
 describe('the focus and group layouts', () => {
-	const program = useProgramWithTree(layoutTree());
+	let program;
+	// The layout is stored with the page and the suites share one profile: leave the tree.
+	after(async () => {
+		if (program.browser) await results.chooseLayout(program.browser, 'Default');
+	});
+	program = useProgramWithTree(layoutTree());
 
 	test('a search for the matches, shown in the tree first', async () => {
 		const { browser, tree } = program;
