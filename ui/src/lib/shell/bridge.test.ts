@@ -39,14 +39,16 @@ describe('invoke', () => {
 	it('passes the command and its arguments and settles as the shell does', async () => {
 		const bridge = installBridge({
 			invoke: vi.fn(async (cmd: string) => {
-				if (cmd === 'unknown') throw 'Command unknown not found';
+				if (cmd === 'load_filter_file') throw 'Failed to load filter file: File too large (os error 27)';
 				return ['/'];
 			})
 		});
 		await expect(invoke('list_search_roots')).resolves.toEqual(['/']);
 		expect(bridge.invoke).toHaveBeenCalledWith('list_search_roots', {});
-		await expect(invoke('unknown', { a: 1 })).rejects.toBe('Command unknown not found');
-		expect(bridge.invoke).toHaveBeenLastCalledWith('unknown', { a: 1 });
+		await expect(invoke('load_filter_file', { path: '/a' })).rejects.toBe(
+			'Failed to load filter file: File too large (os error 27)'
+		);
+		expect(bridge.invoke).toHaveBeenLastCalledWith('load_filter_file', { path: '/a' });
 	});
 
 	it('rejects with a text, without throwing, outside the program window', async () => {

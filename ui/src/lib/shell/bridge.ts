@@ -35,8 +35,36 @@ function requireBridge(): KelvoBridge {
 	return bridge;
 }
 
+/**
+ * Every command and window or dialog operation the page calls. The shell grants the names listed
+ * in docs/bridge-calls.json, which the back end's tests hold against its command table; a test
+ * here holds this list against the same file, so a name renamed on one side fails a build.
+ */
+export const PAGE_CALLS = [
+	'search_folder_batch',
+	'search_streaming',
+	'search_with_progress',
+	'cancel_search',
+	'list_search_roots',
+	'open_in_explorer',
+	'save_filter_file',
+	'load_filter_file',
+	'plugin:window|show',
+	'plugin:window|minimize',
+	'plugin:window|toggle_maximize',
+	'plugin:window|close',
+	'plugin:window|start_dragging',
+	'plugin:window|set_content_protected',
+	'plugin:dialog|open',
+	'plugin:dialog|save',
+	'plugin:dialog|message',
+	'plugin:dialog|confirm'
+] as const;
+
+export type PageCall = (typeof PAGE_CALLS)[number];
+
 /** Calls a command; resolves with its JSON answer, rejects with its plain error text. */
-export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+export function invoke<T = unknown>(cmd: PageCall, args: Record<string, unknown> = {}): Promise<T> {
 	const bridge = currentBridge();
 	if (!bridge) return Promise.reject(MISSING_BRIDGE);
 	return bridge.invoke(cmd, args) as Promise<T>;
