@@ -30,6 +30,24 @@ export function withoutFolders(set: FolderSet, paths: Iterable<string>): FolderS
 	return next ?? set;
 }
 
+const noPaths: readonly string[] = Object.freeze([]);
+const pathsBySet = new WeakMap<FolderSet, readonly string[]>();
+
+/**
+ * The tree paths of a set, as the same list for as long as the set is the same value and as one
+ * shared list when it is empty: the result tree is derived from these lists, and a new but equal
+ * list would rebuild it for 10,000 matches.
+ */
+export function folderPathsOf(set: FolderSet | null): readonly string[] {
+	if (set === null || isEmptySet(set)) return noPaths;
+	let paths = pathsBySet.get(set);
+	if (!paths) {
+		paths = Object.keys(set);
+		pathsBySet.set(set, paths);
+	}
+	return paths;
+}
+
 export function hasFolder(set: FolderSet, treePath: string): boolean {
 	return Object.hasOwn(set, treePath);
 }
