@@ -2,10 +2,12 @@ import { describe, expect, it } from 'vitest';
 import { normalizeTreePath } from '../form/paths';
 import {
 	buildResultTree,
+	createResultTreeCache,
 	findTreeNode,
 	flattenTreeRows,
 	groupKeyOf,
 	parentTreePath,
+	type TreeMatch,
 	type TreeNode,
 	type TreeRow
 } from './tree';
@@ -128,6 +130,48 @@ describe('buildResultTree keys', () => {
 			const key = normalizeTreePath(path, style);
 			expect(findTreeNode(tree, key)?.path, path).toBe(key);
 		}
+	});
+});
+
+describe('createResultTreeCache', () => {
+	/** Every node, depth first in display order, as path plus "/" for a folder. */
+	const shape = (nodes: readonly TreeNode[]) => everyNode(nodes).map((n) => `${n.path}${n.isDir ? '/' : ''}`);
+
+	// Each step is one call: the tree it answers must equal a tree built from scratch.
+	const a = file('/r/a/x.txt');
+	const b = file('/r/b');
+	const c = file('/r/b/y.txt');
+	const d = folder('/s');
+	const steps: { name: string; matches: TreeMatch[]; scanning: string[]; known: string[] }[] = [
+		{ name: 'folders being scanned, no match yet', matches: [], scanning: ['/r/a', '/r/b'], known: [] },
+		{ name: 'a first match under a scanned folder', matches: [a], scanning: ['/r/a', '/r/b'], known: [] },
+		{ name: 'a file where a scanned folder was', matches: [a, b], scanning: ['/r/a'], known: [] },
+		{ name: 'the file turns folder with a child', matches: [a, b, c], scanning: ['/r/a', '/q/z'], known: ['/q'] },
+		{ name: 'scanned folders gone, a known one stays', matches: [a, b, c], scanning: [], known: ['/q'] },
+		{ name: 'matches replaced by another run', matches: [d], scanning: ['/r'], known: [] },
+		{ name: 'everything gone', matches: [], scanning: [], known: [] }
+	];
+
+	it('answers after each change what a fresh build answers', () => {
+		const resultTree = createResultTreeCache('posix');
+		for (const step of steps) {
+			const tree = resultTree(step.matches, step.scanning, step.known);
+			expect(shape(tree), step.name).toEqual(shape(buildResultTree(step.matches, step.scanning, step.known, 'posix')));
+		}
+	});
+
+	it('keeps sorting right and forgets the index of folders that left', () => {
+		const resultTree = createResultTreeCache('posix');
+		let tree = resultTree([file('/r/m.txt')], ['/r/z'], []);
+		expect(shape(tree)).toEqual(['//', '/r/', '/r/z/', '/r/m.txt']);
+		tree = resultTree([file('/r/m.txt')], [], []);
+		expect(findTreeNode(tree, '/r/z')).toBeNull();
+		// A file shown sorted among the files moves in front of them once it gains a child.
+		const matches = [file('/r/m.txt'), file('/r/n')];
+		tree = resultTree(matches, [], []);
+		expect(outline(flattenTreeRows(tree, { '/r': true }))).toEqual(['- //', '  - r/', '    m.txt', '    n']);
+		tree = resultTree([...matches, file('/r/n/o.txt')], [], []);
+		expect(outline(flattenTreeRows(tree, { '/r': true }))).toEqual(['- //', '  - r/', '    + n/', '    m.txt']);
 	});
 });
 

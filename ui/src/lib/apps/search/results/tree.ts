@@ -1,7 +1,6 @@
 // The folder tree of the result views, derived from the matches and the folders a run is
-// scanning or knows about. It is rebuilt whole for every progress batch (up to 10,000 matches),
-// so building only indexes names; a level is sorted the first time something reads it, which
-// for a large tree is only the levels that open folders show.
+// scanning or knows about. Building only indexes names; a level is sorted the first time something
+// reads it after it changed, which for a large tree is only the levels that open folders show.
 import type { SearchResult } from '../controller/search-state';
 import { currentPathStyle, type PathStyle } from '../form/paths';
 import { compareFolderFirst } from './collator';
@@ -34,7 +33,14 @@ export type OpenDirectories = Readonly<Record<string, boolean>>;
 const NO_CHILDREN: readonly TreeNode[] = Object.freeze([]);
 
 class BuildNode implements TreeNode {
-	#isDir: boolean;
+	// A folder by a match of its own (a match with is_dir, or an ancestor of a match).
+	#matchFolder: boolean;
+	// Held by a match passing through or ending here; such a node is never taken out again.
+	#matched = false;
+	// Scanning or known folders passing through this node, and those ending at it (which make it
+	// a folder). Counted, since these folders come and go while a run goes on.
+	#extraRefs = 0;
+	#extraEnds = 0;
 	// Most nodes are files: their map is never made.
 	#byName: Map<string, BuildNode> | null = null;
 	#sorted: readonly BuildNode[] | null = null;
@@ -42,18 +48,37 @@ class BuildNode implements TreeNode {
 	constructor(
 		readonly name: string,
 		readonly path: string,
-		isDir: boolean
+		isDir: boolean,
+		readonly parent: BuildNode | null = null
 	) {
-		this.#isDir = isDir;
+		this.#matchFolder = isDir;
 	}
 
 	get isDir(): boolean {
-		return this.#isDir || this.childCount > 0;
+		return this.#matchFolder || this.#extraEnds > 0 || this.childCount > 0;
 	}
 
 	/** A folder never turns back into a file. */
 	markFolder(): void {
-		this.#isDir = true;
+		if (this.#matchFolder) return;
+		this.#matchFolder = true;
+		this.#parentOrderChanged();
+	}
+
+	markMatched(): void {
+		this.#matched = true;
+	}
+
+	addExtraRef(ends: boolean): void {
+		this.#extraRefs += 1;
+		if (ends && ++this.#extraEnds === 1) this.#parentOrderChanged();
+	}
+
+	/** True when nothing holds the node any more, so it leaves the tree. */
+	dropExtraRef(ends: boolean): boolean {
+		this.#extraRefs -= 1;
+		if (ends && --this.#extraEnds === 0) this.#parentOrderChanged();
+		return this.#extraRefs === 0 && !this.#matched;
 	}
 
 	get childCount(): number {
@@ -73,6 +98,18 @@ class BuildNode implements TreeNode {
 	addChild(node: BuildNode): void {
 		(this.#byName ??= new Map()).set(node.name, node);
 		this.#sorted = null;
+		// A first child turns a file into a folder, which sorts first.
+		this.#parentOrderChanged();
+	}
+
+	removeChild(node: BuildNode): void {
+		this.#byName?.delete(node.name);
+		this.#sorted = null;
+		this.#parentOrderChanged();
+	}
+
+	#parentOrderChanged(): void {
+		if (this.parent) this.parent.#sorted = null;
 	}
 }
 
@@ -115,37 +152,68 @@ function childPath(parentPath: string, name: string, style: PathStyle): string {
 	return `${parentPath}/${name}`;
 }
 
-function ensureChild(builder: TreeBuilder, parent: BuildNode, name: string, isDir: boolean): BuildNode {
+function ensureChild(builder: TreeBuilder, parent: BuildNode, name: string): BuildNode {
 	const existing = parent.child(name);
-	if (existing) {
-		if (isDir) existing.markFolder();
-		return existing;
-	}
+	if (existing) return existing;
 	const path = childPath(parent.path, name, builder.style);
-	const node = new BuildNode(name, path, isDir);
+	const node = new BuildNode(name, path, false, parent);
 	parent.addChild(node);
 	builder.byPath.set(path, node);
 	return node;
 }
 
 /**
- * Adds one path (a tree path, or a path as the back end sent it); every ancestor becomes a
- * folder. Names merge only when they are equal in letter case too. In the POSIX style every path
- * hangs under the one root node "/"; a path that names nothing adds nothing.
+ * The nodes from the top level down to the node of `path` (a tree path, or a path as the back end
+ * sent it), made where missing when `make` is set; null when the path names nothing or, without
+ * `make`, is not in the tree. In the POSIX style every path hangs under the one root node "/".
+ */
+function nodesAlong(builder: TreeBuilder, path: string, make: boolean): BuildNode[] | null {
+	const segments = pathSegments(path, builder.style);
+	if (builder.style === 'posix') {
+		if (segments.length === 0 && !path.startsWith(POSIX_ROOT)) return null;
+		segments.unshift(POSIX_ROOT);
+	} else if (segments.length === 0) {
+		return null;
+	}
+	const chain: BuildNode[] = [];
+	let parent = builder.top;
+	for (const name of segments) {
+		const node = make ? ensureChild(builder, parent, name) : parent.child(name);
+		if (!node) return null;
+		chain.push(node);
+		parent = node;
+	}
+	return chain;
+}
+
+/**
+ * Adds one match's path; every ancestor becomes a folder. Names merge only when they are equal in
+ * letter case too; a path that names nothing adds nothing.
  */
 export function insertTreePath(builder: TreeBuilder, path: string, isFolder: boolean): void {
-	const segments = pathSegments(path, builder.style);
-	let parent = builder.top;
-	if (builder.style === 'posix') {
-		if (segments.length === 0 && !path.startsWith(POSIX_ROOT)) return;
-		parent = ensureChild(builder, parent, POSIX_ROOT, true);
-	} else if (segments.length === 0) {
-		return;
+	const chain = nodesAlong(builder, path, true);
+	if (!chain) return;
+	for (const node of chain) node.markMatched();
+	if (isFolder) chain[chain.length - 1].markFolder();
+}
+
+/** Adds a folder being scanned or known, which a later removeFolderPath takes out again. */
+function insertFolderPath(builder: TreeBuilder, path: string): void {
+	const chain = nodesAlong(builder, path, true);
+	chain?.forEach((node, i) => node.addExtraRef(i === chain.length - 1));
+}
+
+/** Undoes one insertFolderPath; nodes that no match and no other folder holds leave the tree. */
+function removeFolderPath(builder: TreeBuilder, path: string): void {
+	const chain = nodesAlong(builder, path, false);
+	if (!chain) return;
+	for (let i = chain.length - 1; i >= 0; i -= 1) {
+		const node = chain[i];
+		if (node.dropExtraRef(i === chain.length - 1)) {
+			(node.parent ?? builder.top).removeChild(node);
+			builder.byPath.delete(node.path);
+		}
 	}
-	segments.forEach((name, i) => {
-		const isLast = i === segments.length - 1;
-		parent = ensureChild(builder, parent, name, !isLast || isFolder);
-	});
 }
 
 // The node index of each tree that buildResultTree returned, keyed by its top-level list, so
@@ -161,11 +229,57 @@ export function buildResultTree(
 ): readonly TreeNode[] {
 	const builder = createTreeBuilder(style);
 	for (const match of matches) insertTreePath(builder, match.path, match.is_dir);
-	for (const path of scanningPaths) insertTreePath(builder, path, true);
-	for (const path of knownPaths) insertTreePath(builder, path, true);
-	const top = builder.top.children;
+	for (const path of scanningPaths) insertFolderPath(builder, path);
+	for (const path of knownPaths) insertFolderPath(builder, path);
+	return publishedTop(builder);
+}
+
+/** The top level as a list of its own, indexed for findTreeNode. */
+function publishedTop(builder: TreeBuilder): readonly TreeNode[] {
+	const top = builder.top.children.slice();
 	treeIndexes.set(top, builder.byPath);
 	return top;
+}
+
+/**
+ * The tree of buildResultTree, kept from one call to the next: while the matches only grow (as
+ * they do within a run) a call adds just the new ones, and the scanning and known folders are
+ * swapped in and out, so a progress batch costs its own size rather than all 10,000 matches. Each
+ * call returns a new top-level list; the nodes themselves are shared and change in place, so
+ * a holder of one node reads its children again after each call.
+ */
+export function createResultTreeCache(style: PathStyle = currentPathStyle()) {
+	let builder = createTreeBuilder(style);
+	let added: readonly TreeMatch[] = [];
+	let folderLists: readonly (readonly string[])[] = [];
+
+	const extendsAdded = (matches: readonly TreeMatch[]) =>
+		matches.length >= added.length && added.every((match, i) => matches[i] === match);
+
+	return function resultTree(
+		matches: readonly TreeMatch[],
+		scanningPaths: readonly string[] = [],
+		knownPaths: readonly string[] = []
+	): readonly TreeNode[] {
+		if (!extendsAdded(matches)) {
+			builder = createTreeBuilder(style);
+			added = [];
+			folderLists = [];
+		}
+		for (let i = added.length; i < matches.length; i += 1) {
+			insertTreePath(builder, matches[i].path, matches[i].is_dir);
+		}
+		added = matches;
+
+		const lists = [scanningPaths, knownPaths];
+		if (lists.some((list, i) => list !== folderLists[i])) {
+			// New ones first, so a folder in both lists stays in the tree throughout.
+			for (const list of lists) for (const path of list) insertFolderPath(builder, path);
+			for (const list of folderLists) for (const path of list) removeFolderPath(builder, path);
+			folderLists = lists;
+		}
+		return publishedTop(builder);
+	};
 }
 
 function isTreeFolderOpen(path: string, depth: number, openDirectories: OpenDirectories): boolean {
