@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "bridge_key.h"
+#include "app/bridge_key.h"
 #include "shell/asset_scheme.h"
 #include "shell/navigation_guard.h"
 #include "shell/page_scheme.h"

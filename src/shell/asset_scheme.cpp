@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "asset_file.h"
+#include "app/asset_file.h"
 #include "shell/scheme_response.h"
 
 namespace kelvo::shell {

@@ -1,6 +1,6 @@
 #include "shell/bridge.h"
 
-#include "bridge_call.h"
+#include "app/bridge_call.h"
 #include "shell/bridge_script.h"
 #include "shell/dialogs.h"
 #include "shell/page_channel.h"

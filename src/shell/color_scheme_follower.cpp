@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "color_scheme.h"
+#include "app/color_scheme.h"
 
 namespace kelvo::shell {
 

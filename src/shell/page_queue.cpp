@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "json/json_writer.h"
 #include "platform/text.h"
-#include "search/json_writer.h"
 #include "shell/bridge_script.h"
 
 namespace kelvo::shell {
@@ -97,7 +97,7 @@ void PageQueue::drain() {
             if (message->page == page && !closed_.load(std::memory_order_acquire)) {
                 batch.push_back(batch.empty() ? '[' : ',');
                 batch.push_back('[');
-                search::append_json_uint(batch, message->channel);
+                json::append_json_uint(batch, message->channel);
                 batch.push_back(',');
                 batch.append(message->json);
                 batch.push_back(']');

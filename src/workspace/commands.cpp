@@ -7,16 +7,16 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "json/json_writer.h"
 #include "platform/atomic_write.h"
+#include "platform/confined_open.h"
 #include "platform/os_error.h"
 #include "platform/read_file.h"
+#include "platform/remove_tree.h"
 #include "platform/text.h"
-#include "search/json_writer.h"
-#include "workspace/beneath.h"
-#include "workspace/collect.h"
 #include "workspace/listing.h"
-#include "workspace/remove_tree.h"
 #include "workspace/root.h"
+#include "workspace/workspace_entries.h"
 #include "workspace/workspace_path.h"
 
 namespace kelvo::workspace {
@@ -53,7 +53,7 @@ std::expected<Target, std::string> target(std::string_view root, std::string_vie
     return Target{std::move(*checked), std::move(*path)};
 }
 
-bool entry_exists(const ParentAndName& entry) {
+bool entry_exists(const platform::ParentAndName& entry) {
     struct stat st;
     return ::fstatat(entry.dir.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
@@ -61,7 +61,7 @@ bool entry_exists(const ParentAndName& entry) {
 std::string json_string(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
-    search::append_json_string(out, text);
+    json::append_json_string(out, text);
     return out;
 }
 
@@ -82,7 +82,7 @@ WorkspaceAnswer read_workspace_file(std::string_view root, std::string_view rela
     const auto t = target(root, relative_path);
     if (!t) return std::unexpected(t.error());
     // Look first without opening for reading: opening a FIFO or a device could block or act.
-    const auto found = open_beneath(t->root, t->path.text(), O_PATH);
+    const auto found = platform::open_beneath(t->root, t->path.text(), O_PATH);
     if (!found) {
         if (found.error() == EXDEV) return fail(ESCAPE);
         return std::unexpected("File does not exist: " + platform::to_lossy_utf8(relative_path));
@@ -93,7 +93,8 @@ WorkspaceAnswer read_workspace_file(std::string_view root, std::string_view rela
     if (S_ISDIR(st.st_mode)) return fail("Cannot read directory contents as a file");
     if (!S_ISREG(st.st_mode)) return fail("Failed to read file: ", EINVAL);
 
-    const auto file = open_beneath(t->root, t->path.text(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    const auto file =
+        platform::open_beneath(t->root, t->path.text(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (!file) return fail_or_escape("Failed to read file: ", file.error());
     const auto content = platform::read_regular_fd(file->get());
     if (!content) return fail("Failed to read file: ", content.error());
@@ -108,10 +109,10 @@ WorkspaceAnswer write_workspace_file(std::string_view root, std::string_view rel
     const auto t = target(root, relative_path);
     if (!t) return std::unexpected(t.error());
     if (t->path.is_root()) return fail("Failed to write file: ", EISDIR);
-    auto parent = make_parent_beneath(t->root, t->path.text());
+    auto parent = platform::make_parent_beneath(t->root, t->path.text());
     if (!parent) return fail_or_escape("Failed to create directory: ", parent.error());
     // A link inside the root is written through to its target, as long as that stays inside.
-    const auto file = follow_links_beneath(t->root, std::move(*parent), t->path.text());
+    const auto file = platform::follow_links_beneath(t->root, std::move(*parent), t->path.text());
     if (!file) return fail_or_escape("Failed to write file: ", file.error());
     const auto written = platform::write_file_atomically_at(file->dir.get(), file->name, content);
     if (!written) return fail("Failed to write file: ", written.error());
@@ -125,7 +126,7 @@ WorkspaceAnswer create_workspace_entry(std::string_view root, std::string_view r
     if (t->path.is_root()) return fail(ALREADY_EXISTS);
     // A link counts as existing even when its target does not: creating "through" it would
     // create whatever it points at.
-    if (const auto seen = open_parent_beneath(t->root, t->path.text()); seen) {
+    if (const auto seen = platform::open_parent_beneath(t->root, t->path.text()); seen) {
         if (entry_exists(*seen)) return fail(ALREADY_EXISTS);
     } else if (seen.error() == EXDEV) {
         return fail(ESCAPE);
@@ -133,7 +134,7 @@ WorkspaceAnswer create_workspace_entry(std::string_view root, std::string_view r
 
     const std::string_view parent_failure =
         is_dir ? "Failed to create folder: " : "Failed to create parent folder: ";
-    const auto parent = make_parent_beneath(t->root, t->path.text());
+    const auto parent = platform::make_parent_beneath(t->root, t->path.text());
     if (!parent) return fail_or_escape(parent_failure, parent.error());
     const char* name = parent->name.c_str();
     if (is_dir) {
@@ -157,7 +158,7 @@ WorkspaceAnswer delete_workspace_entry(std::string_view root, std::string_view r
     if (!t) return std::unexpected(t.error());
     // Deleting "the root itself" would delete the whole workspace.
     if (t->path.is_root()) return fail(ESCAPE);
-    const auto entry = open_parent_beneath(t->root, t->path.text());
+    const auto entry = platform::open_parent_beneath(t->root, t->path.text());
     if (!entry) return entry.error() == EXDEV ? fail(ESCAPE) : fail(DOES_NOT_EXIST);
     struct stat own;
     if (::fstatat(entry->dir.get(), entry->name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
@@ -167,7 +168,7 @@ WorkspaceAnswer delete_workspace_entry(std::string_view root, std::string_view r
         // The link itself goes, never its target: a link that points outside the root, or
         // nowhere at all, is still an entry inside it, and one that could not be removed
         // would stay in the listing for good. Its target only picks the error text.
-        const auto target = open_beneath(t->root, t->path.text(), O_PATH);
+        const auto target = platform::open_beneath(t->root, t->path.text(), O_PATH);
         struct stat seen;
         const bool to_folder =
             target && ::fstat(target->get(), &seen) == 0 && S_ISDIR(seen.st_mode);
@@ -175,7 +176,7 @@ WorkspaceAnswer delete_workspace_entry(std::string_view root, std::string_view r
         return fail(to_folder ? "Failed to delete folder: " : "Failed to delete file: ", errno);
     }
     if (S_ISDIR(own.st_mode)) {
-        const auto removed = remove_tree_at(entry->dir.get(), entry->name);
+        const auto removed = platform::remove_tree_at(entry->dir.get(), entry->name);
         if (!removed) return fail("Failed to delete folder: ", removed.error());
         return "null";
     }
