@@ -40,9 +40,7 @@ std::expected<StreamingSearchArgs, std::string> read_streaming_args(const ArgRea
                                std::move(*channel)};
 }
 
-enum class Mode : bool { stream_matches, collect_matches };
-
-CommandResult run_streaming_command(const ArgReader& reader, Mode mode) {
+CommandResult run_streaming_command(const ArgReader& reader, streaming::RunMode mode) {
     auto args = read_streaming_args(reader);
     if (!args) return std::unexpected(std::move(args.error()));
 
@@ -50,15 +48,22 @@ CommandResult run_streaming_command(const ArgReader& reader, Mode mode) {
     // Asked on every call: the set of processors this process may use can change.
     const unsigned threads = streaming_thread_count(platform::processor_count());
     const std::size_t per_round = folders_per_round(threads, args->roots.size());
-    const std::uint64_t run_id = streaming::start_run(args->run_id);
-
-    auto found = streaming::run_streaming_search(
-        std::move(args->query.filters), std::move(args->roots), run_id, limit, threads, per_round,
-        mode == Mode::stream_matches, mode == Mode::collect_matches, std::move(args->channel));
-    streaming::finish_run(run_id);
+    auto found = [&] {
+        const streaming::RunScope run(args->run_id);
+        return streaming::run_streaming_search({
+            .filters = std::move(args->query.filters),
+            .roots = std::move(args->roots),
+            .run_id = run.id(),
+            .limit = limit,
+            .threads = threads,
+            .folders_per_round = per_round,
+            .mode = mode,
+            .channel = std::move(args->channel),
+        });
+    }();
 
     if (!found) return std::unexpected(std::move(found.error()));
-    if (mode == Mode::stream_matches) return "null";
+    if (mode == streaming::RunMode::stream_matches) return "null";
     std::string out;
     search::write_search_results(*found, out);
     return out;
@@ -67,11 +72,11 @@ CommandResult run_streaming_command(const ArgReader& reader, Mode mode) {
 }  // namespace
 
 CommandResult search_streaming_command(const ArgReader& args) {
-    return run_streaming_command(args, Mode::stream_matches);
+    return run_streaming_command(args, streaming::RunMode::stream_matches);
 }
 
 CommandResult search_with_progress_command(const ArgReader& args) {
-    return run_streaming_command(args, Mode::collect_matches);
+    return run_streaming_command(args, streaming::RunMode::collect_matches);
 }
 
 }  // namespace kelvo::commands
