@@ -1,13 +1,11 @@
 #include "app/asset_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "app/asset_path.h"
 #include "app/byte_range.h"
 #include "app/content_type.h"
+#include "platform/entry_at.h"
 #include "platform/os_error.h"
 #include "platform/read_file.h"
 
@@ -61,12 +59,12 @@ AssetAnswer answer_asset_request(std::string_view url_path,
         }
         return failure(std::move(headers), status_for_errno(err), platform::describe_os_error(err));
     }
-    struct stat st {};
-    if (::fstat(fd->get(), &st) != 0) {
-        return failure(std::move(headers), 500, platform::describe_os_error(errno));
+    const auto status = platform::status_of(fd->get());
+    if (!status) {
+        return failure(std::move(headers), 500, platform::describe_os_error(status.error()));
     }
 
-    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t size = status->size;
     headers.emplace_back("Accept-Ranges", "bytes");
     const auto range = parse_range_header(range_header, size, max_range_length);
     if (std::holds_alternative<UnsatisfiableRange>(range)) {
@@ -83,24 +81,16 @@ AssetAnswer answer_asset_request(std::string_view url_path,
         return answer;
     }
     const auto& part = std::get<ByteRange>(range);
-    answer.body.resize(part.length());
-    std::size_t done = 0;
-    while (done < answer.body.size()) {
-        const auto n = platform::retry_eintr([&] {
-            return ::pread(fd->get(), answer.body.data() + done, answer.body.size() - done,
-                           static_cast<off_t>(part.first + done));
-        });
-        if (n < 0) return failure(std::move(headers), 500, platform::describe_os_error(errno));
-        if (n == 0) break;  // the file shrank meanwhile
-        done += static_cast<std::size_t>(n);
-    }
+    auto read = platform::read_file_range(fd->get(), part.first, part.length());
+    if (!read) return failure(std::move(headers), 500, platform::describe_os_error(read.error()));
+    answer.body = std::move(*read);
+    const std::size_t done = answer.body.size();
     if (done == 0) {
         // The file ended before the range began (it shrank since it was measured, or it
         // reports more than it holds): nothing of the range exists.
         headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
         return failure(std::move(headers), 416, "Range not satisfiable");
     }
-    answer.body.resize(done);
     answer.status = 206;
     headers.emplace_back("Content-Range", "bytes " + std::to_string(part.first) + "-" +
                                               std::to_string(part.first + done - 1) + "/" +

@@ -96,13 +96,6 @@ std::pair<std::string_view, std::string_view> split_last(std::string_view relati
 
 }  // namespace
 
-std::expected<std::string, int> canonical_path(const std::string& path) {
-    const std::unique_ptr<char, decltype(&std::free)> canonical(::realpath(path.c_str(), nullptr),
-                                                                &std::free);
-    if (!canonical) return std::unexpected(errno);
-    return std::string(canonical.get());
-}
-
 std::expected<ConfinedRoot, int> open_confined_root(std::string canonical) {
     UniqueFd dir(
         retry_eintr([&] { return ::open(canonical.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));

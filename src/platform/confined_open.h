@@ -19,10 +19,6 @@ struct ConfinedRoot {
     UniqueFd dir;
 };
 
-// `path` resolved against the current folder when relative, every link followed; or the
-// error number.
-std::expected<std::string, int> canonical_path(const std::string& path);
-
 // Opens the folder at the canonical path `canonical` as a root; or the error number.
 std::expected<ConfinedRoot, int> open_confined_root(std::string canonical);
 

@@ -1,8 +1,6 @@
 #include "workspace/commands.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include "json/json_writer.h"
 #include "platform/atomic_write.h"
 #include "platform/confined_open.h"
+#include "platform/entry_at.h"
 #include "platform/os_error.h"
 #include "platform/read_file.h"
 #include "platform/remove_tree.h"
@@ -54,8 +53,7 @@ std::expected<Target, std::string> target(std::string_view root, std::string_vie
 }
 
 bool entry_exists(const platform::ParentAndName& entry) {
-    struct stat st;
-    return ::fstatat(entry.dir.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return platform::status_at(entry.dir.get(), entry.name).has_value();
 }
 
 std::string json_string(std::string_view text) {
@@ -87,11 +85,13 @@ WorkspaceAnswer read_workspace_file(std::string_view root, std::string_view rela
         if (found.error() == EXDEV) return fail(ESCAPE);
         return std::unexpected("File does not exist: " + platform::to_lossy_utf8(relative_path));
     }
-    struct stat st;
-    if (::fstat(found->get(), &st) != 0)
+    const auto status = platform::status_of(found->get());
+    if (!status)
         return std::unexpected("File does not exist: " + platform::to_lossy_utf8(relative_path));
-    if (S_ISDIR(st.st_mode)) return fail("Cannot read directory contents as a file");
-    if (!S_ISREG(st.st_mode)) return fail("Failed to read file: ", EINVAL);
+    if (status->kind == platform::EntryKind::folder)
+        return fail("Cannot read directory contents as a file");
+    if (status->kind != platform::EntryKind::regular_file)
+        return fail("Failed to read file: ", EINVAL);
 
     const auto file =
         platform::open_beneath(t->root, t->path.text(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
@@ -136,21 +136,18 @@ WorkspaceAnswer create_workspace_entry(std::string_view root, std::string_view r
         is_dir ? "Failed to create folder: " : "Failed to create parent folder: ";
     const auto parent = platform::make_parent_beneath(t->root, t->path.text());
     if (!parent) return fail_or_escape(parent_failure, parent.error());
-    const char* name = parent->name.c_str();
     if (is_dir) {
-        if (::mkdirat(parent->dir.get(), name, 0777) == 0) return "null";
-        return errno == EEXIST ? fail(ALREADY_EXISTS) : fail("Failed to create folder: ", errno);
+        const auto made = platform::make_folder_at(parent->dir.get(), parent->name);
+        if (made) return "null";
+        return made.error() == EEXIST ? fail(ALREADY_EXISTS)
+                                      : fail("Failed to create folder: ", made.error());
     }
-    // O_EXCL with O_NOFOLLOW: an entry that appeared since the check (a link included) is
-    // never truncated or written through.
-    const int fd = platform::retry_eintr([&] {
-        return ::openat(parent->dir.get(), name,
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    });
-    if (fd < 0)
-        return errno == EEXIST ? fail(ALREADY_EXISTS) : fail("Failed to create file: ", errno);
-    ::close(fd);
-    return "null";
+    // An entry that appeared since the check (a link included) is never truncated or written
+    // through.
+    const auto created = platform::create_new_file_at(parent->dir.get(), parent->name);
+    if (created) return "null";
+    return created.error() == EEXIST ? fail(ALREADY_EXISTS)
+                                     : fail("Failed to create file: ", created.error());
 }
 
 WorkspaceAnswer delete_workspace_entry(std::string_view root, std::string_view relative_path) {
@@ -160,28 +157,30 @@ WorkspaceAnswer delete_workspace_entry(std::string_view root, std::string_view r
     if (t->path.is_root()) return fail(ESCAPE);
     const auto entry = platform::open_parent_beneath(t->root, t->path.text());
     if (!entry) return entry.error() == EXDEV ? fail(ESCAPE) : fail(DOES_NOT_EXIST);
-    struct stat own;
-    if (::fstatat(entry->dir.get(), entry->name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
-        return fail(DOES_NOT_EXIST);
+    const auto own = platform::status_at(entry->dir.get(), entry->name);
+    if (!own) return fail(DOES_NOT_EXIST);
 
-    if (S_ISLNK(own.st_mode)) {
+    if (own->kind == platform::EntryKind::link) {
         // The link itself goes, never its target: a link that points outside the root, or
         // nowhere at all, is still an entry inside it, and one that could not be removed
         // would stay in the listing for good. Its target only picks the error text.
         const auto target = platform::open_beneath(t->root, t->path.text(), O_PATH);
-        struct stat seen;
-        const bool to_folder =
-            target && ::fstat(target->get(), &seen) == 0 && S_ISDIR(seen.st_mode);
-        if (::unlinkat(entry->dir.get(), entry->name.c_str(), 0) == 0) return "null";
-        return fail(to_folder ? "Failed to delete folder: " : "Failed to delete file: ", errno);
+        const auto seen =
+            target ? platform::status_of(target->get()) : std::unexpected(target.error());
+        const bool to_folder = seen && seen->kind == platform::EntryKind::folder;
+        const auto removed = platform::remove_entry_at(entry->dir.get(), entry->name);
+        if (removed) return "null";
+        return fail(to_folder ? "Failed to delete folder: " : "Failed to delete file: ",
+                    removed.error());
     }
-    if (S_ISDIR(own.st_mode)) {
+    if (own->kind == platform::EntryKind::folder) {
         const auto removed = platform::remove_tree_at(entry->dir.get(), entry->name);
         if (!removed) return fail("Failed to delete folder: ", removed.error());
         return "null";
     }
-    if (::unlinkat(entry->dir.get(), entry->name.c_str(), 0) == 0) return "null";
-    return fail("Failed to delete file: ", errno);
+    const auto removed = platform::remove_entry_at(entry->dir.get(), entry->name);
+    if (removed) return "null";
+    return fail("Failed to delete file: ", removed.error());
 }
 
 }  // namespace kelvo::workspace

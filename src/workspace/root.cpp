@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/open_path.h"
 #include "platform/os_error.h"
 #include "platform/text.h"
 

@@ -1,7 +1,6 @@
 #include "workspace/workspace_entries.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "platform/confined_open.h"
 #include "platform/dir_reader.h"
+#include "platform/entry_at.h"
 #include "platform/os_error.h"
 #include "platform/path.h"
 #include "platform/stat.h"
@@ -58,9 +58,9 @@ struct Listed {
 // Reads a folder's listing whole: the walk then needs the folder's descriptor only for the
 // entries' metadata, and a deep tree holds its names, not a listing buffer, per level.
 std::expected<std::vector<Listed>, int> read_listing(int dir) {
-    UniqueFd listing(::dup(dir));
-    if (!listing) return std::unexpected(errno);
-    auto reader = platform::DirReader::adopt(std::move(listing), std::string());
+    auto listing = platform::duplicate(dir);
+    if (!listing) return std::unexpected(listing.error());
+    auto reader = platform::DirReader::adopt(std::move(*listing), std::string());
     std::vector<Listed> entries;
     for (;;) {
         auto next = reader.next();
@@ -105,8 +105,7 @@ class Collector {
     struct Frame {
         UniqueFd dir;  // let go while the walk is below a plain subfolder
         std::string relative;
-        dev_t device;
-        ino_t inode;
+        platform::EntryStatus status;  // checked against its ".." when the walk comes back up
         bool through_link;  // entered through a link: its ".." is not the frame above
         std::vector<Listed> entries;
         std::size_t next = 0;
@@ -117,15 +116,15 @@ class Collector {
     }
 
     std::expected<void, std::string> push(UniqueFd dir, std::string relative, bool through_link) {
-        struct stat st;
-        if (::fstat(dir.get(), &st) != 0)
-            return std::unexpected(failure(DIRECTORY_FAILURE, full_path(relative), errno));
+        const auto status = platform::status_of(dir.get());
+        if (!status)
+            return std::unexpected(failure(DIRECTORY_FAILURE, full_path(relative), status.error()));
         auto entries = read_listing(dir.get());
         if (!entries)
             return std::unexpected(failure(ENTRY_FAILURE, full_path(relative), entries.error()));
-        descent_.emplace(st.st_dev, st.st_ino);
-        frames_.push_back(Frame{std::move(dir), std::move(relative), st.st_dev, st.st_ino,
-                                through_link, std::move(*entries), 0});
+        descent_.emplace(status->device, status->inode);
+        frames_.push_back(Frame{std::move(dir), std::move(relative), *status, through_link,
+                                std::move(*entries), 0});
         return {};
     }
 
@@ -156,19 +155,18 @@ class Collector {
     std::expected<void, std::string> pop() {
         Frame done = std::move(frames_.back());
         frames_.pop_back();
-        descent_.erase({done.device, done.inode});
+        descent_.erase({done.status.device, done.status.inode});
         if (frames_.empty() || frames_.back().dir.valid()) return {};
         Frame& parent = frames_.back();
-        UniqueFd up(platform::retry_eintr([&] {
-            return ::openat(done.dir.get(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        }));
-        struct stat st;
-        if (!up || ::fstat(up.get(), &st) != 0)
-            return std::unexpected(failure(DIRECTORY_FAILURE, full_path(parent.relative), errno));
+        auto up = platform::open_at(done.dir.get(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        const auto status = up ? platform::status_of(up->get()) : std::unexpected(up.error());
+        if (!status)
+            return std::unexpected(
+                failure(DIRECTORY_FAILURE, full_path(parent.relative), status.error()));
         // Moved away while the walk was below it: this is not the folder it left.
-        if (st.st_dev != parent.device || st.st_ino != parent.inode)
+        if (!status->same_entry(parent.status))
             return std::unexpected(failure(DIRECTORY_FAILURE, full_path(parent.relative), ENOENT));
-        parent.dir = std::move(up);
+        parent.dir = std::move(*up);
         return {};
     }
 
@@ -182,21 +180,20 @@ class Collector {
             child = platform::open_beneath(root_, relative, FLAGS);
             if (!child && child.error() == EXDEV) return std::nullopt;
         } else {
-            const int fd = platform::retry_eintr(
-                [&] { return ::openat(dir, entry.name.c_str(), FLAGS | O_NOFOLLOW | O_CLOEXEC); });
-            child = fd >= 0 ? std::expected<UniqueFd, int>(UniqueFd(fd)) : std::unexpected(errno);
+            child = platform::open_at(dir, entry.name, FLAGS | O_NOFOLLOW);
         }
         if (!child) return std::unexpected(child.error());
-        struct stat st;
-        if (::fstat(child->get(), &st) != 0) return std::unexpected(errno);
-        if (descent_.contains({st.st_dev, st.st_ino})) return std::nullopt;
+        const auto status = platform::status_of(child->get());
+        if (!status) return std::unexpected(status.error());
+        if (descent_.contains({status->device, status->inode})) return std::nullopt;
         return std::optional<UniqueFd>(std::move(*child));
     }
 
     const WorkspaceRoot& root_;
     std::vector<WorkspaceEntry> entries_;
     std::vector<Frame> frames_;                  // the folders on the way down, root first
-    std::set<std::pair<dev_t, ino_t>> descent_;  // the same folders, to refuse a cycle
+    // The same folders by device and inode, to refuse a cycle.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> descent_;
 };
 
 }  // namespace

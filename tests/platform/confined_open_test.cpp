@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/open_path.h"
 #include "support/temp_tree.h"
 
 namespace kelvo::platform {
