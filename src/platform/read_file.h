@@ -29,7 +29,6 @@ std::expected<std::string, int> read_regular_fd(int fd, std::uint64_t cap = MAX_
 
 // Reads up to `length` bytes of the open file from byte `offset` on: fewer when the file ends
 // first (it may have shrunk since it was measured), none when it ends before `offset`.
-std::expected<std::string, int> read_file_range(int fd, std::uint64_t offset,
-                                                std::uint64_t length);
+std::expected<std::string, int> read_file_range(int fd, std::uint64_t offset, std::uint64_t length);
 
 }  // namespace kelvo::platform

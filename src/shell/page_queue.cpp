@@ -131,8 +131,8 @@ void PageQueue::on_delivered(GObject* view, GAsyncResult* result, gpointer self)
     auto* queue = static_cast<PageQueue*>(self);
     // A failed delivery (the page went away meanwhile) is dropped like the page's channels.
     g_autoptr(GError) error = nullptr;
-    g_autoptr(JSCValue) value =
-        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    g_autoptr(JSCValue) value = webkit_web_view_call_async_javascript_function_finish(
+        WEBKIT_WEB_VIEW(view), result, &error);
     if (--queue->deliveries_in_flight_ == 0) queue->drain();
 }
 

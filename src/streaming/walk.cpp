@@ -224,10 +224,9 @@ RunResult run_search(StreamingSearch search) {
         return std::vector<SearchResult>{};
     }
 
-    StreamingRun run(
-        {search.run_id, search.limit, std::max<std::size_t>(search.folders_per_round, 1),
-         search.mode},
-        compiled, **pool, search.step, usable);
+    StreamingRun run({search.run_id, search.limit,
+                      std::max<std::size_t>(search.folders_per_round, 1), search.mode},
+                     compiled, **pool, search.step, usable);
     auto [sender, receiver] = StreamEventQueue::make();
     std::expected<void, std::string> flusher_outcome;
     std::thread flusher = start_flusher(std::move(receiver), search.channel, flusher_outcome);
