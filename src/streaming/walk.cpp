@@ -207,10 +207,6 @@ std::thread start_flusher(StreamEventQueue::Receiver receiver, std::shared_ptr<C
     }
 }
 
-}  // namespace
-
-namespace {
-
 RunResult run_search(StreamingSearch search) {
     const CompiledFilters compiled = search::compile_filters(search.filters);
     auto pool = search::get_thread_pool(search.threads);
