@@ -9,7 +9,7 @@
 #include <string>
 
 #include "commands/listings.h"
-#include "invoke.h"
+#include "dispatcher.h"
 
 namespace {
 

@@ -34,18 +34,16 @@ void BM_StreamingRoundsWithoutFileSystem(benchmark::State& state) {
             scan.finished = true;
             return scan;
         };
-        const std::uint64_t id = start_run(std::nullopt);
-        auto answer = run_streaming_search(StreamingSearch{{},
-                                                           {"/"},
-                                                           id,
-                                                           10000,
-                                                           threads,
-                                                           per_round,
-                                                           true,
-                                                           false,
-                                                           std::make_shared<DiscardingChannel>()},
-                                           fake_step);
-        finish_run(id);
+        const RunScope run(std::nullopt);
+        auto answer = run_streaming_search({
+            .roots = {"/"},
+            .run_id = run.id(),
+            .limit = 10000,
+            .threads = threads,
+            .folders_per_round = per_round,
+            .channel = std::make_shared<DiscardingChannel>(),
+            .step = fake_step,
+        });
         benchmark::DoNotOptimize(answer);
         rounds += (folders + per_round - 1) / per_round;
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "invoke.h"
+#include "commands/call.h"
 
 namespace kelvo {
 

@@ -116,10 +116,16 @@ std::size_t run(const Options& o) {
                   : kelvo::commands::streaming_thread_count(kelvo::platform::processor_count());
     const std::size_t per_round = kelvo::commands::folders_per_round(threads, 1);
     auto channel = std::make_shared<DiscardingChannel>();
-    const std::uint64_t id = kelvo::streaming::start_run(std::nullopt);
-    auto answer = kelvo::streaming::run_streaming_search(o.filters, {o.folder}, id, o.limit,
-                                                         threads, per_round, true, false, channel);
-    kelvo::streaming::finish_run(id);
+    const kelvo::streaming::RunScope run(std::nullopt);
+    auto answer = kelvo::streaming::run_streaming_search({
+        .filters = o.filters,
+        .roots = {o.folder},
+        .run_id = run.id(),
+        .limit = o.limit,
+        .threads = threads,
+        .folders_per_round = per_round,
+        .channel = channel,
+    });
     if (!answer) {
         std::fprintf(stderr, "%s\n", answer.error().c_str());
         std::exit(1);

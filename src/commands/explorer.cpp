@@ -1,9 +1,6 @@
 #include "commands/explorer.h"
 
-#include <stdlib.h>
-
-#include <memory>
-
+#include "platform/open_path.h"
 #include "platform/path.h"
 #include "platform/stat.h"
 #include "platform/text.h"
@@ -18,8 +15,7 @@ constexpr std::string_view NOT_FOUND = "Path does not exist: ";
 // The resolved absolute path when the system can give one; otherwise the text as it is.
 std::string canonical_or_same(const std::string& path) {
     if (path.empty() || platform::has_nul(path)) return path;
-    std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr), ::free);
-    return resolved ? std::string(resolved.get()) : path;
+    return platform::canonical_path(path).value_or(path);
 }
 
 // A relative text that starts with "-" must not reach a program as an option.

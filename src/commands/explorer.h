@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "args.h"
-#include "invoke.h"
+#include "commands/arg_reader.h"
+#include "commands/call.h"
 #include "platform/process_launch.h"
 
 namespace kelvo::commands {

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "json/json_writer.h"
 #include "platform/atomic_write.h"
 #include "platform/os_error.h"
 #include "platform/read_file.h"
 #include "platform/text.h"
-#include "search/json_writer.h"
 
 namespace kelvo::commands {
 namespace {
@@ -59,7 +59,7 @@ CommandResult load_filter_file(std::string_view path) {
         return std::unexpected(std::string(LOAD_FAILED) +
                                std::string(platform::NOT_UTF8_DESCRIPTION));
     std::string out;
-    search::append_json_string(out, *text);
+    json::append_json_string(out, *text);
     return out;
 }
 

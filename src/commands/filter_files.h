@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "args.h"
-#include "invoke.h"
+#include "commands/arg_reader.h"
+#include "commands/call.h"
 
 namespace kelvo::commands {
 

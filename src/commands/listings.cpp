@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "json/json_writer.h"
 #include "platform/dir_reader.h"
 #include "platform/os_error.h"
 #include "platform/path.h"
 #include "platform/stat.h"
 #include "platform/text.h"
-#include "search/json_writer.h"
 #include "search/roots.h"
 
 namespace kelvo::commands {
@@ -37,7 +37,7 @@ bool leads_to_folder(platform::EntryType type, std::string_view path) {
 
 std::string json_text_array(const std::vector<std::string>& texts) {
     std::string out;
-    search::append_json_string_array(out, texts);
+    json::append_json_string_array(out, texts);
     return out;
 }
 

@@ -4,6 +4,8 @@
 #include <linux/limits.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/text.h"
@@ -60,6 +62,13 @@ std::expected<PathAt, int> path_at(const std::string& path) {
                             O_PATH | O_DIRECTORY);
     if (!folder) return std::unexpected(folder.error());
     return PathAt{std::move(*folder), std::string_view(path).substr(slash + 1)};
+}
+
+std::expected<std::string, int> canonical_path(const std::string& path) {
+    const std::unique_ptr<char, decltype(&std::free)> canonical(::realpath(path.c_str(), nullptr),
+                                                                &std::free);
+    if (!canonical) return std::unexpected(errno);
+    return std::string(canonical.get());
 }
 
 }  // namespace kelvo::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <string>
 #include <string_view>
 
 #include "platform/unique_fd.h"
@@ -24,5 +25,9 @@ struct PathAt {
     int dirfd() const noexcept;
 };
 std::expected<PathAt, int> path_at(const std::string& path);
+
+// `path` resolved against the current folder when relative, every link followed; or the
+// error number.
+std::expected<std::string, int> canonical_path(const std::string& path);
 
 }  // namespace kelvo::platform

@@ -66,4 +66,21 @@ std::expected<std::string, int> read_regular_file(std::string_view path, std::ui
     return read_regular_fd(fd->get(), cap);
 }
 
+std::expected<std::string, int> read_file_range(int fd, std::uint64_t offset,
+                                                std::uint64_t length) {
+    std::string bytes(length, '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto n = retry_eintr([&] {
+            return ::pread(fd, bytes.data() + done, bytes.size() - done,
+                           static_cast<off_t>(offset + done));
+        });
+        if (n < 0) return std::unexpected(errno);
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
 }  // namespace kelvo::platform

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "json/json_writer.h"
 #include "platform/dir_reader.h"
 #include "platform/stat.h"
 #include "platform/text.h"
-#include "search/json_writer.h"
 #include "search/listed_entry.h"
 
 namespace kelvo::search {
@@ -33,9 +33,9 @@ void write_folder_batch_result(const FolderBatchResult& result, std::string& out
     out.append("{\"entries\":");
     write_search_results(result.entries, out);
     out.append(",\"next_folders\":");
-    append_json_string_array(out, result.next_folders);
+    json::append_json_string_array(out, result.next_folders);
     out.append(",\"scanned_folders\":");
-    append_json_uint(out, result.scanned_folders);
+    json::append_json_uint(out, result.scanned_folders);
     out.push_back('}');
 }
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
-#include "search/json_value_description.h"
+#include "json/json_value_description.h"
 
 namespace kelvo::search {
 namespace {
@@ -19,19 +19,22 @@ constexpr std::string_view TOO_LONG_EXPECTING = "fewer elements in array";
 using Field = std::expected<std::optional<std::string>, std::string>;
 
 std::expected<std::string, std::string> read_required_text(const nlohmann::json& value) {
-    if (!value.is_string()) return std::unexpected(invalid_type_error(value, STRING_EXPECTING));
+    if (!value.is_string())
+        return std::unexpected(json::invalid_type_error(value, STRING_EXPECTING));
     return value.get<std::string>();
 }
 
 // A null leaves the field absent; an empty text is kept as a present value.
 Field read_optional_text(const nlohmann::json& value) {
     if (value.is_null()) return std::nullopt;
-    if (!value.is_string()) return std::unexpected(invalid_type_error(value, STRING_EXPECTING));
+    if (!value.is_string())
+        return std::unexpected(json::invalid_type_error(value, STRING_EXPECTING));
     return value.get<std::string>();
 }
 
 std::expected<std::vector<Filter>, std::string> read_filter_list(const nlohmann::json& value) {
-    if (!value.is_array()) return std::unexpected(invalid_type_error(value, SEQUENCE_EXPECTING));
+    if (!value.is_array())
+        return std::unexpected(json::invalid_type_error(value, SEQUENCE_EXPECTING));
     std::vector<Filter> filters;
     filters.reserve(value.size());
     for (const auto& element : value) {
@@ -64,14 +67,15 @@ std::expected<Filter, std::string> read_filter_object(const nlohmann::json& obje
         if (!text) return std::unexpected(std::move(text.error()));
         *field = std::move(*text);
     }
-    if (!has_type) return std::unexpected(missing_field_error("type"));
+    if (!has_type) return std::unexpected(json::missing_field_error("type"));
     return filter;
 }
 
 // The positional form: type, value, value2, unit, read one element at a time.
 std::expected<Filter, std::string> read_filter_array(const nlohmann::json& array) {
     Filter filter;
-    if (array.empty()) return std::unexpected(invalid_length_error(0, FILTER_LENGTH_EXPECTING));
+    if (array.empty())
+        return std::unexpected(json::invalid_length_error(0, FILTER_LENGTH_EXPECTING));
     auto type = read_required_text(array[0]);
     if (!type) return std::unexpected(std::move(type.error()));
     filter.type = std::move(*type);
@@ -81,13 +85,13 @@ std::expected<Filter, std::string> read_filter_array(const nlohmann::json& array
     for (std::size_t i = 0; i < optional_fields.size(); ++i) {
         const std::size_t index = i + 1;
         if (index >= array.size())
-            return std::unexpected(invalid_length_error(index, FILTER_LENGTH_EXPECTING));
+            return std::unexpected(json::invalid_length_error(index, FILTER_LENGTH_EXPECTING));
         auto text = read_optional_text(array[index]);
         if (!text) return std::unexpected(std::move(text.error()));
         *optional_fields[i] = std::move(*text);
     }
     if (array.size() > 4)
-        return std::unexpected(invalid_length_error(array.size(), TOO_LONG_EXPECTING));
+        return std::unexpected(json::invalid_length_error(array.size(), TOO_LONG_EXPECTING));
     return filter;
 }
 
@@ -96,27 +100,27 @@ std::expected<Filter, std::string> read_filter_array(const nlohmann::json& array
 std::expected<SearchQuery, std::string> deserialize_search_query(const nlohmann::json& value) {
     if (value.is_object()) {
         const auto found = value.find("filters");
-        if (found == value.end()) return std::unexpected(missing_field_error("filters"));
+        if (found == value.end()) return std::unexpected(json::missing_field_error("filters"));
         auto filters = read_filter_list(*found);
         if (!filters) return std::unexpected(std::move(filters.error()));
         return SearchQuery{std::move(*filters)};
     }
     if (value.is_array()) {
         if (value.empty())
-            return std::unexpected(invalid_length_error(0, SEARCH_QUERY_LENGTH_EXPECTING));
+            return std::unexpected(json::invalid_length_error(0, SEARCH_QUERY_LENGTH_EXPECTING));
         auto filters = read_filter_list(value[0]);
         if (!filters) return std::unexpected(std::move(filters.error()));
         if (value.size() > 1)
-            return std::unexpected(invalid_length_error(value.size(), TOO_LONG_EXPECTING));
+            return std::unexpected(json::invalid_length_error(value.size(), TOO_LONG_EXPECTING));
         return SearchQuery{std::move(*filters)};
     }
-    return std::unexpected(invalid_type_error(value, SEARCH_QUERY_EXPECTING));
+    return std::unexpected(json::invalid_type_error(value, SEARCH_QUERY_EXPECTING));
 }
 
 std::expected<Filter, std::string> deserialize_filter(const nlohmann::json& value) {
     if (value.is_object()) return read_filter_object(value);
     if (value.is_array()) return read_filter_array(value);
-    return std::unexpected(invalid_type_error(value, FILTER_EXPECTING));
+    return std::unexpected(json::invalid_type_error(value, FILTER_EXPECTING));
 }
 
 }  // namespace kelvo::search

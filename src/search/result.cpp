@@ -4,8 +4,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "json/json_writer.h"
 #include "platform/text.h"
-#include "search/json_writer.h"
 
 namespace kelvo::search {
 
@@ -53,20 +53,20 @@ void append_within_limit(std::vector<SearchResult>& to, std::vector<SearchResult
 }
 
 void write_size_entry(std::string& out, std::uint64_t size, bool first) {
-    append_json_key(out, "size", first);
-    append_json_uint(out, size);
+    json::append_json_key(out, "size", first);
+    json::append_json_uint(out, size);
 }
 
 void write_search_result(const SearchResult& r, std::string& out) {
     out.append("{\"name\":");
-    append_json_string(out, r.name);
+    json::append_json_string(out, r.name);
     out.append(",\"path\":");
-    append_json_string(out, r.path);
+    json::append_json_string(out, r.path);
     out.append(",\"is_dir\":");
-    append_json_bool(out, r.is_dir);
+    json::append_json_bool(out, r.is_dir);
     write_size_entry(out, r.size);
     out.append(",\"modified\":");
-    append_json_string(out, r.modified);
+    json::append_json_string(out, r.modified);
     out.push_back('}');
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "bridge_key.h"
+#include "app/bridge_key.h"
 #include "shell/asset_scheme.h"
 #include "shell/navigation_guard.h"
 #include "shell/page_scheme.h"
@@ -15,24 +15,19 @@ namespace {
 
 GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
     constexpr int side = WindowIcon::SIDE;
-    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-    GdkPixbuf* pixbuf =
-        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, side, side, side * 4);
-    g_bytes_unref(bytes);
-    return pixbuf;
+    g_autoptr(GBytes) bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    return gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, side, side, side * 4);
 }
 
 // The page's local storage lives in a fixed folder per user, so preferences survive restarts.
 WebKitWebContext* make_web_context(const std::string& identifier) {
-    gchar* data_dir = g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
-    gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr);
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+    g_autofree gchar* data_dir =
+        g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
+    g_autofree gchar* cache_dir =
+        g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr);
+    g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
         "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
-    g_free(data_dir);
-    g_free(cache_dir);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-    g_object_unref(data);
-    return context;
+    return webkit_web_context_new_with_website_data_manager(data);
 }
 
 }  // namespace
@@ -78,9 +73,8 @@ void Application::create_window() {
     gtk_window_set_decorated(window_, config.decorations);
     gtk_window_set_resizable(window_, config.resizable);
     gtk_window_set_focus_on_map(window_, config.focused);
-    GdkPixbuf* icon = icon_pixbuf(context_.icon);
+    g_autoptr(GdkPixbuf) icon = icon_pixbuf(context_.icon);
     gtk_window_set_icon(window_, icon);
-    g_object_unref(icon);
     if (config.transparent) {
         gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
         if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_window_get_screen(window_))) {
@@ -96,7 +90,7 @@ void Application::create_window() {
 }
 
 void Application::create_web_view() {
-    WebKitWebContext* web_context = make_web_context(context_.identity.identifier);
+    g_autoptr(WebKitWebContext) web_context = make_web_context(context_.identity.identifier);
     register_page_scheme(web_context, context_.assets);
     if (context_.asset_protocol.enabled) register_asset_scheme(web_context);
     if (builder_.automation_) {
@@ -105,18 +99,16 @@ void Application::create_web_view() {
                          G_CALLBACK(&Application::on_automation_started), this);
     }
 
-    WebKitSettings* settings = webkit_settings_new();
+    g_autoptr(WebKitSettings) settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, builder_.automation_);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, builder_.automation_);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
     view_ = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content,
         "settings", settings, "is-controlled-by-automation", builder_.automation_, nullptr));
-    g_object_unref(settings);
-    g_object_unref(web_context);
 
     if (context_.window.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
@@ -127,7 +119,6 @@ void Application::create_web_view() {
         std::make_unique<Bridge>(builder_.bridge_key_, context_.grants, queue_, *window_operations_,
                                  window_, builder_.dialog_plugin_, builder_.command_handler_);
     bridge_->attach(content, view_);
-    g_object_unref(content);
     guard_navigation(view_);
     window_operations_->watch_pointer(GTK_WIDGET(view_));
     g_signal_connect(view_, "load-changed", G_CALLBACK(&Application::on_load_changed), this);
@@ -167,14 +158,13 @@ void Application::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminatio
 void Application::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                         gpointer self) {
     auto* app = static_cast<Application*>(self);
-    WebKitApplicationInfo* info = webkit_application_info_new();
+    g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
     webkit_application_info_set_name(info, app->context_.identity.package_name.c_str());
     webkit_application_info_set_version(info,
                                         static_cast<guint64>(app->context_.package.version.major),
                                         static_cast<guint64>(app->context_.package.version.minor),
                                         static_cast<guint64>(app->context_.package.version.patch));
     webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(&Application::on_automation_view),
                      self);
 }

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app_context.h"
-#include "invoke.h"
+#include "app/app_context.h"
+#include "dispatcher.h"
 #include "shell/bridge.h"
 #include "shell/color_scheme_follower.h"
 #include "shell/page_queue.h"

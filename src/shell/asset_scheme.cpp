@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "asset_file.h"
+#include "app/asset_file.h"
 #include "shell/scheme_response.h"
 
 namespace kelvo::shell {
@@ -25,7 +25,8 @@ void read_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
 }
 
 void on_read(GObject*, GAsyncResult* result, gpointer data) {
-    auto* request = static_cast<WebKitURISchemeRequest*>(data);
+    // The request's reference taken when the read began.
+    g_autoptr(WebKitURISchemeRequest) request = static_cast<WebKitURISchemeRequest*>(data);
     auto& answer = static_cast<AssetJob*>(g_task_get_task_data(G_TASK(result)))->answer;
     if (answer.whole_file) {
         GInputStream* stream = g_unix_input_stream_new(answer.whole_file.release(), TRUE);
@@ -35,7 +36,6 @@ void on_read(GObject*, GAsyncResult* result, gpointer data) {
         finish_request(request, answer.status, answer.content_type, std::move(answer.body),
                        answer.headers);
     }
-    g_object_unref(request);
 }
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer) {
@@ -55,10 +55,9 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
             job->range_header = range;
         }
     }
-    GTask* task = g_task_new(nullptr, nullptr, on_read, g_object_ref(request));
+    g_autoptr(GTask) task = g_task_new(nullptr, nullptr, on_read, g_object_ref(request));
     g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<AssetJob*>(p); });
     g_task_run_in_thread(task, read_in_thread);
-    g_object_unref(task);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "shell/bridge.h"
 
-#include "bridge_call.h"
+#include "app/bridge_call.h"
 #include "shell/bridge_script.h"
 #include "shell/dialogs.h"
 #include "shell/page_channel.h"
@@ -23,11 +23,10 @@ void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view) {
     const std::string allow = std::string(PAGE_ORIGIN) + "/*";
     const char* allow_list[] = {allow.c_str(), nullptr};
     const auto source = bridge_script(key_);
-    WebKitUserScript* script =
+    g_autoptr(WebKitUserScript) script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
 
     const std::string handler(MESSAGE_HANDLER);
     g_signal_connect(manager, ("script-message-with-reply-received::" + handler).c_str(),
@@ -51,13 +50,12 @@ void Bridge::dispatch(JSCValue* value, WebKitScriptMessageReply* reply) {
         return;
     }
     // Taken with its length, so that a NUL inside the text is refused instead of cutting it.
-    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(value);
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
     // The string's own terminator, where the conversion counts it, is no part of the text.
     if (data != nullptr && size > 0 && data[size - 1] == '\0') --size;
     auto call = parse_page_call(std::string_view(data == nullptr ? "" : data, size), key_);
-    g_bytes_unref(bytes);
     if (!call) {
         responder->reject(call.error());
         return;

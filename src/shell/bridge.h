@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app_context.h"
-#include "invoke.h"
+#include "app/app_context.h"
+#include "dispatcher.h"
 #include "shell/page_queue.h"
 #include "shell/window_operations.h"
 

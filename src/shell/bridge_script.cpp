@@ -1,6 +1,6 @@
 #include "shell/bridge_script.h"
 
-#include "search/json_writer.h"
+#include "json/json_writer.h"
 
 namespace kelvo::shell {
 
@@ -106,9 +106,9 @@ constexpr std::string_view SCRIPT_BODY = R"JS(
 
 std::string bridge_script(std::string_view bridge_key) {
     std::string script = "(() => {\n  'use strict';\n  const KEY = ";
-    search::append_json_string(script, bridge_key);
+    json::append_json_string(script, bridge_key);
     script += ";\n  const DELIVER = ";
-    search::append_json_string(script, DELIVER_FUNCTION);
+    json::append_json_string(script, DELIVER_FUNCTION);
     script += ";";
     script += SCRIPT_BODY;
     script += "})();\n";

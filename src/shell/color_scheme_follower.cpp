@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "color_scheme.h"
+#include "app/color_scheme.h"
 
 namespace kelvo::shell {
 
@@ -19,9 +19,8 @@ constexpr const char* PREFER_DARK_PROPERTY = "gtk-application-prefer-dark-theme"
 GVariant* unwrap(GVariant* value) {
     GVariant* inner = g_variant_ref(value);
     while (g_variant_is_of_type(inner, G_VARIANT_TYPE_VARIANT)) {
-        GVariant* next = g_variant_get_variant(inner);
-        g_variant_unref(inner);
-        inner = next;
+        g_autoptr(GVariant) outer = inner;
+        inner = g_variant_get_variant(outer);
     }
     return inner;
 }
@@ -39,27 +38,20 @@ ColorSchemeFollower::ColorSchemeFollower() : cancellable_(g_cancellable_new()) {
         g_object_get(settings, PREFER_DARK_PROPERTY, &dark, nullptr);
         toolkit_default_ = dark;
     }
-    g_bus_get(G_BUS_TYPE_SESSION, cancellable_, &ColorSchemeFollower::on_bus, this);
+    g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), &ColorSchemeFollower::on_bus, this);
 }
 
 ColorSchemeFollower::~ColorSchemeFollower() {
-    g_cancellable_cancel(cancellable_);
-    if (bus_) {
-        if (subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
-        g_object_unref(bus_);
-    }
-    g_object_unref(cancellable_);
+    g_cancellable_cancel(cancellable_.get());
+    if (bus_ && subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
 }
 
 void ColorSchemeFollower::on_bus(GObject*, GAsyncResult* result, gpointer self) {
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     GDBusConnection* bus = g_bus_get_finish(result, &error);
-    if (!bus) {
-        g_error_free(error);  // no session bus: nothing to follow
-        return;
-    }
+    if (!bus) return;  // no session bus: nothing to follow
     auto* follower = static_cast<ColorSchemeFollower*>(self);
-    follower->bus_ = bus;
+    follower->bus_.reset(bus);
     follower->subscription_ = g_dbus_connection_signal_subscribe(
         bus, PORTAL_NAME, SETTINGS_INTERFACE, "SettingChanged", PORTAL_PATH, APPEARANCE,
         G_DBUS_SIGNAL_FLAGS_NONE, &ColorSchemeFollower::on_setting_changed, follower, nullptr);
@@ -67,37 +59,35 @@ void ColorSchemeFollower::on_bus(GObject*, GAsyncResult* result, gpointer self) 
 }
 
 void ColorSchemeFollower::read(const char* method, GAsyncReadyCallback done) {
-    g_dbus_connection_call(bus_, PORTAL_NAME, PORTAL_PATH, SETTINGS_INTERFACE, method,
+    g_dbus_connection_call(bus_.get(), PORTAL_NAME, PORTAL_PATH, SETTINGS_INTERFACE, method,
                            g_variant_new("(ss)", APPEARANCE, COLOR_SCHEME), G_VARIANT_TYPE("(v)"),
-                           G_DBUS_CALL_FLAGS_NONE, -1, cancellable_, done, this);
+                           G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(), done, this);
 }
 
 void ColorSchemeFollower::on_read(GObject* source, GAsyncResult* result, gpointer self) {
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-    if (cancelled(error)) return g_error_free(error);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GVariant) reply =
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (cancelled(error)) return;
     auto* follower = static_cast<ColorSchemeFollower*>(self);
     if (!reply) {
         // Portals before version 2 know only Read; one without the key answers an error too.
-        const bool unknown_method = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
-        g_error_free(error);
-        if (unknown_method) follower->read("Read", &ColorSchemeFollower::on_read_fallback);
+        if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD)) {
+            follower->read("Read", &ColorSchemeFollower::on_read_fallback);
+        }
         return;
     }
-    GVariant* value = g_variant_get_child_value(reply, 0);
+    g_autoptr(GVariant) value = g_variant_get_child_value(reply, 0);
     follower->apply(value);
-    g_variant_unref(value);
-    g_variant_unref(reply);
 }
 
 void ColorSchemeFollower::on_read_fallback(GObject* source, GAsyncResult* result, gpointer self) {
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-    if (!reply) return g_error_free(error);
-    GVariant* value = g_variant_get_child_value(reply, 0);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GVariant) reply =
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (!reply) return;
+    g_autoptr(GVariant) value = g_variant_get_child_value(reply, 0);
     static_cast<ColorSchemeFollower*>(self)->apply(value);
-    g_variant_unref(value);
-    g_variant_unref(reply);
 }
 
 void ColorSchemeFollower::on_setting_changed(GDBusConnection*, const gchar*, const gchar*,
@@ -106,23 +96,21 @@ void ColorSchemeFollower::on_setting_changed(GDBusConnection*, const gchar*, con
     if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
     const gchar* name_space = nullptr;
     const gchar* key = nullptr;
-    GVariant* value = nullptr;
+    g_autoptr(GVariant) value = nullptr;
     g_variant_get(parameters, "(&s&sv)", &name_space, &key, &value);
     if (g_strcmp0(name_space, APPEARANCE) == 0 && g_strcmp0(key, COLOR_SCHEME) == 0) {
         static_cast<ColorSchemeFollower*>(self)->apply(value);
     }
-    g_variant_unref(value);
 }
 
 void ColorSchemeFollower::apply(GVariant* value) {
-    GVariant* inner = unwrap(value);
+    g_autoptr(GVariant) inner = unwrap(value);
     if (g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32)) {
         const bool dark = prefer_dark_theme(g_variant_get_uint32(inner), toolkit_default_);
         if (GtkSettings* settings = gtk_settings_get_default()) {
             g_object_set(settings, PREFER_DARK_PROPERTY, dark ? TRUE : FALSE, nullptr);
         }
     }
-    g_variant_unref(inner);
 }
 
 }  // namespace kelvo::shell

@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include "shell/glib_owner.h"
+
 namespace kelvo::shell {
 
 // Makes GTK (and through it the page's "prefers-color-scheme") follow the desktop's colour
@@ -23,8 +25,8 @@ class ColorSchemeFollower {
     void read(const char* method, GAsyncReadyCallback done);
     void apply(GVariant* value);
 
-    GCancellable* cancellable_;
-    GDBusConnection* bus_ = nullptr;
+    GlibOwner<GCancellable> cancellable_;
+    GlibOwner<GDBusConnection> bus_;
     guint subscription_ = 0;
     bool toolkit_default_ = false;
 };

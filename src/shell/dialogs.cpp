@@ -73,8 +73,8 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& path, bool s
         gtk_file_chooser_set_current_folder(chooser, path.c_str());
         return;
     }
-    gchar* folder = g_path_get_dirname(path.c_str());
-    gchar* name = g_path_get_basename(path.c_str());
+    g_autofree gchar* folder = g_path_get_dirname(path.c_str());
+    g_autofree gchar* name = g_path_get_basename(path.c_str());
     if (path.find('/') != std::string::npos && g_file_test(folder, G_FILE_TEST_IS_DIR)) {
         gtk_file_chooser_set_current_folder(chooser, folder);
     }
@@ -83,8 +83,6 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& path, bool s
     } else if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
         gtk_file_chooser_set_filename(chooser, path.c_str());
     }
-    g_free(folder);
-    g_free(name);
 }
 
 struct PendingDialog {
@@ -100,6 +98,7 @@ std::string path_json(const char* path) {
 
 void on_file_chosen(GtkNativeDialog* dialog, gint response, gpointer data) {
     std::unique_ptr<PendingDialog> pending(static_cast<PendingDialog*>(data));
+    g_autoptr(GtkNativeDialog) shown = dialog;  // the reference it was shown with
     auto* chooser = GTK_FILE_CHOOSER(dialog);
     std::string answer = "null";
     if (response == GTK_RESPONSE_ACCEPT && pending->multiple) {
@@ -111,13 +110,10 @@ void on_file_chosen(GtkNativeDialog* dialog, gint response, gpointer data) {
         g_slist_free_full(names, g_free);
         answer = paths.dump();
     } else if (response == GTK_RESPONSE_ACCEPT) {
-        if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
-            answer = path_json(name);
-            g_free(name);
-        }
+        g_autofree gchar* name = gtk_file_chooser_get_filename(chooser);
+        if (name != nullptr) answer = path_json(name);
     }
     pending->responder->resolve(std::move(answer));
-    g_object_unref(dialog);
 }
 
 void show_file_dialog(GtkWindow* parent, bool saving, const nlohmann::json& options,

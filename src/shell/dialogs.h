@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "invoke.h"
+#include "dispatcher.h"
 
 namespace kelvo::shell {
 

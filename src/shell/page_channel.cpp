@@ -1,6 +1,6 @@
 #include "shell/page_channel.h"
 
-#include "bridge_call.h"
+#include "app/bridge_call.h"
 
 namespace kelvo::shell {
 

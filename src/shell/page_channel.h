@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "invoke.h"
+#include "dispatcher.h"
 #include "shell/page_queue.h"
 #include "streaming/channel.h"
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "json/json_writer.h"
 #include "platform/text.h"
-#include "search/json_writer.h"
 #include "shell/bridge_script.h"
 
 namespace kelvo::shell {
@@ -20,10 +20,7 @@ ReplyHandle::ReplyHandle(WebKitScriptMessageReply* reply, JSCContext* context)
     : reply_(webkit_script_message_reply_ref(reply)),
       context_(JSC_CONTEXT(g_object_ref(context))) {}
 
-ReplyHandle::~ReplyHandle() {
-    webkit_script_message_reply_unref(reply_);
-    g_object_unref(context_);
-}
+ReplyHandle::~ReplyHandle() = default;
 
 void ReplyHandle::send(bool ok, std::string_view text) {
     std::string reply;
@@ -34,11 +31,9 @@ void ReplyHandle::send(bool ok, std::string_view text) {
     } else {
         platform::append_lossy_utf8(reply, text);
     }
-    GBytes* bytes = g_bytes_new_static(reply.data(), reply.size());
-    JSCValue* value = jsc_value_new_string_from_bytes(context_, bytes);
-    g_bytes_unref(bytes);
-    webkit_script_message_reply_return_value(reply_, value);
-    g_object_unref(value);
+    g_autoptr(GBytes) bytes = g_bytes_new_static(reply.data(), reply.size());
+    g_autoptr(JSCValue) value = jsc_value_new_string_from_bytes(context_.get(), bytes);
+    webkit_script_message_reply_return_value(reply_.get(), value);
 }
 
 std::expected<void, std::string> PageQueue::send_message(std::uint64_t page, std::uint64_t channel,
@@ -97,7 +92,7 @@ void PageQueue::drain() {
             if (message->page == page && !closed_.load(std::memory_order_acquire)) {
                 batch.push_back(batch.empty() ? '[' : ',');
                 batch.push_back('[');
-                search::append_json_uint(batch, message->channel);
+                json::append_json_uint(batch, message->channel);
                 batch.push_back(',');
                 batch.append(message->json);
                 batch.push_back(']');
@@ -134,13 +129,10 @@ void PageQueue::deliver(std::string batch) {
 
 void PageQueue::on_delivered(GObject* view, GAsyncResult* result, gpointer self) {
     auto* queue = static_cast<PageQueue*>(self);
-    GError* error = nullptr;
-    if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(view), result, &error)) {
-        g_object_unref(value);
-    }
     // A failed delivery (the page went away meanwhile) is dropped like the page's channels.
-    if (error != nullptr) g_error_free(error);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(JSCValue) value = webkit_web_view_call_async_javascript_function_finish(
+        WEBKIT_WEB_VIEW(view), result, &error);
     if (--queue->deliveries_in_flight_ == 0) queue->drain();
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <variant>
 
+#include "shell/glib_owner.h"
+
 namespace kelvo::shell {
 
 // The pending answer of one page call. Used and released on the main thread only.
@@ -24,8 +26,8 @@ class ReplyHandle {
     void send(bool ok, std::string_view text);
 
   private:
-    WebKitScriptMessageReply* reply_;
-    JSCContext* context_;
+    GlibOwner<WebKitScriptMessageReply, &webkit_script_message_reply_unref> reply_;
+    GlibOwner<JSCContext> context_;
 };
 
 // The one main-thread queue through which channel messages and answers reach the page, in the

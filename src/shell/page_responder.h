@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "invoke.h"
+#include "dispatcher.h"
 #include "shell/page_queue.h"
 
 namespace kelvo::shell {

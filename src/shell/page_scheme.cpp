@@ -1,6 +1,6 @@
 #include "shell/page_scheme.h"
 
-#include "content_type.h"
+#include "app/content_type.h"
 #include "shell/scheme_response.h"
 
 namespace kelvo::shell {

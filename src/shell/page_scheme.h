@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "embedded_assets.h"
+#include "app/embedded_assets.h"
 
 namespace kelvo::shell {
 

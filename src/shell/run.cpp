@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "context_thread.h"
-#include "invoke.h"
+#include "app/build_app_context.h"
+#include "dispatcher.h"
 #include "shell/application.h"
 
 namespace kelvo::shell {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "embedded_assets.h"
+#include "app/embedded_assets.h"
 
 namespace kelvo::shell {
 

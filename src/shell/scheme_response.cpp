@@ -6,7 +6,8 @@ namespace kelvo::shell {
 
 void finish_request(WebKitURISchemeRequest* request, int status, std::string_view content_type,
                     GInputStream* body, gint64 length, const HeaderList& headers) {
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
+    g_autoptr(GInputStream) stream = body;  // the caller's reference, handed over
+    g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, length);
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
     const std::string type(content_type);
     webkit_uri_scheme_response_set_content_type(response, type.c_str());
@@ -19,20 +20,17 @@ void finish_request(WebKitURISchemeRequest* request, int status, std::string_vie
     soup_message_headers_set_content_length(soup_headers, length);
     webkit_uri_scheme_response_set_http_headers(response, soup_headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(body);
 }
 
 void finish_request(WebKitURISchemeRequest* request, int status, std::string_view content_type,
                     std::string body, const HeaderList& headers) {
     const auto length = static_cast<gint64>(body.size());
     auto* owned = new std::string(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
         owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
         owned);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_bytes_unref(bytes);
-    finish_request(request, status, content_type, stream, length, headers);
+    finish_request(request, status, content_type, g_memory_input_stream_new_from_bytes(bytes),
+                   length, headers);
 }
 
 }  // namespace kelvo::shell

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "asset_file.h"
+#include "app/asset_file.h"
 
 namespace kelvo::shell {
 

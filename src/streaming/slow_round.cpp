@@ -1,10 +1,9 @@
 #include "streaming/slow_round.h"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
+#include "platform/standard_error.h"
 #include "platform/text.h"
-#include "platform/unique_fd.h"
 
 namespace kelvo::streaming {
 
@@ -25,14 +24,7 @@ std::string slow_round_line(const SlowRound& round) {
 }
 
 void write_slow_round_line(const SlowRound& round) {
-    const std::string line = slow_round_line(round);
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = platform::retry_eintr(
-            [&] { return ::write(STDERR_FILENO, line.data() + done, line.size() - done); });
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
+    platform::write_to_standard_error(slow_round_line(round));
 }
 
 }  // namespace kelvo::streaming

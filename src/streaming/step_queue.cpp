@@ -79,6 +79,9 @@ struct StepQueue::Shared {
 
     std::atomic<std::size_t> open_listings{0};
     std::atomic<std::size_t> helpers{0};
+    // Jobs handed to the pool and not yet done with this state, queued ones included; the
+    // queue's end waits for none to be left, so the state never outlives its run.
+    std::atomic<std::size_t> jobs{0};
     std::atomic<std::size_t> busy{0};  // threads between deciding to claim and finishing
     std::atomic<bool> closing{false};
 
@@ -154,20 +157,23 @@ struct StepQueue::Shared {
 
 namespace {
 
-void call_in_helpers(const std::shared_ptr<StepQueue::Shared>& shared) {
-    const std::size_t wanted = shared->pool.thread_count() - 1;
-    std::size_t present = shared->helpers.load(std::memory_order_acquire);
+void call_in_helpers(StepQueue::Shared& shared) {
+    const std::size_t wanted = shared.pool.thread_count() - 1;
+    std::size_t present = shared.helpers.load(std::memory_order_acquire);
     while (present < wanted) {
-        if (!shared->helpers.compare_exchange_weak(present, present + 1,
-                                                   std::memory_order_acq_rel)) {
+        if (!shared.helpers.compare_exchange_weak(present, present + 1,
+                                                  std::memory_order_acq_rel)) {
             continue;
         }
-        shared->pool.enqueue([shared] {
-            if (shared->closing.load(std::memory_order_acquire)) {
-                shared->helpers.fetch_sub(1, std::memory_order_acq_rel);
-                return;
+        shared.jobs.fetch_add(1, std::memory_order_relaxed);
+        shared.pool.enqueue([state = &shared] {
+            if (state->closing.load(std::memory_order_acquire)) {
+                state->helpers.fetch_sub(1, std::memory_order_acq_rel);
+            } else {
+                state->help();
             }
-            shared->help();
+            // The last touch of the state: the queue may free it as soon as it sees this.
+            state->jobs.fetch_sub(1, std::memory_order_release);
         });
         ++present;
     }
@@ -178,13 +184,17 @@ void call_in_helpers(const std::shared_ptr<StepQueue::Shared>& shared) {
 StepQueue::StepQueue(search::ThreadPool& pool, const FolderStep& step,
                      const search::CompiledFilters& filters, std::uint64_t run_id,
                      std::size_t open_listing_cap)
-    : shared_(std::make_shared<Shared>(pool, step, filters, run_id, open_listing_cap)) {}
+    : shared_(std::make_unique<Shared>(pool, step, filters, run_id, open_listing_cap)) {}
 
 StepQueue::~StepQueue() {
     Shared& s = *shared_;
     s.closing.store(true, std::memory_order_seq_cst);
-    // Steps under way use the run's filters and step; they must end before the run does.
-    while (s.busy.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+    // Steps under way use the run's filters and step, and every job handed to the pool points
+    // at this state: all of them must be done with it before the run ends and answers.
+    while (s.busy.load(std::memory_order_seq_cst) != 0 ||
+           s.jobs.load(std::memory_order_acquire) != 0) {
+        std::this_thread::yield();
+    }
 }
 
 std::size_t StepQueue::ahead_count() const noexcept {
@@ -209,7 +219,7 @@ void StepQueue::fill_ahead() {
     }
     if (end == first) return;
     s.end.store(end, std::memory_order_release);
-    call_in_helpers(shared_);
+    call_in_helpers(s);
 }
 
 std::vector<FolderScan> StepQueue::take_front(std::size_t count) {

@@ -8,7 +8,7 @@
 
 #include "search/filters.h"
 #include "search/pool.h"
-#include "streaming/walk.h"
+#include "streaming/folder_step.h"
 
 namespace kelvo::streaming {
 
@@ -33,7 +33,8 @@ class StepQueue {
               std::size_t open_listing_cap);
     StepQueue(const StepQueue&) = delete;
     StepQueue& operator=(const StepQueue&) = delete;
-    // Waits for the steps under way; steps never started are dropped with their folders.
+    // Waits for the steps under way and for every job handed to the pool to let go of the
+    // queue; steps never started are dropped with their folders.
     ~StepQueue();
 
     void push_back(FolderTask task);
@@ -50,7 +51,7 @@ class StepQueue {
     std::size_t ahead_count() const noexcept;
     void fill_ahead();
 
-    std::shared_ptr<Shared> shared_;
+    std::unique_ptr<Shared> shared_;
     std::deque<FolderTask> waiting_;  // behind the stepped-ahead part, not yet handed out
 };
 

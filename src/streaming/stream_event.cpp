@@ -1,23 +1,23 @@
 #include "streaming/stream_event.h"
 
-#include "search/json_writer.h"
+#include "json/json_writer.h"
 
 namespace kelvo::streaming {
 namespace {
 
-using search::append_json_key;
-using search::append_json_string_array;
-using search::append_json_uint;
+using json::append_json_key;
+using json::append_json_string_array;
+using json::append_json_uint;
 
 constexpr std::size_t INITIAL_MESSAGE_CAPACITY = 128;
 
 void write_completed_json(std::string& out, const CompletedEvent& event) {
     out.append(R"({"event":"completed","data":{"scannedFolders":)");
-    append_json_uint(out, event.scanned_folders);
-    append_json_key(out, "totalResults", false);
-    append_json_uint(out, event.total_results);
-    append_json_key(out, "truncated", false);
-    search::append_json_bool(out, event.truncated);
+    json::append_json_uint(out, event.scanned_folders);
+    json::append_json_key(out, "totalResults", false);
+    json::append_json_uint(out, event.total_results);
+    json::append_json_key(out, "truncated", false);
+    json::append_json_bool(out, event.truncated);
     out.append("}}");
 }
 
@@ -30,15 +30,15 @@ std::string progress_json(std::span<const std::string> started,
     std::string out;
     out.reserve(INITIAL_MESSAGE_CAPACITY);
     out.append(R"({"event":"progress","data":{"startedFolders":)");
-    append_json_string_array(out, started);
+    json::append_json_string_array(out, started);
     out.append(R"(,"finishedFolders":)");
-    append_json_string_array(out, finished);
+    json::append_json_string_array(out, finished);
     out.append(R"(,"entries":)");
     search::write_search_results(entries, out);
-    append_json_key(out, "scannedFolders", false);
-    append_json_uint(out, scanned_folders);
-    append_json_key(out, "totalResults", false);
-    append_json_uint(out, total_results);
+    json::append_json_key(out, "scannedFolders", false);
+    json::append_json_uint(out, scanned_folders);
+    json::append_json_key(out, "totalResults", false);
+    json::append_json_uint(out, total_results);
     out.append("}}");
     return out;
 }

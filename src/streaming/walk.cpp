@@ -12,7 +12,6 @@
 #include "platform/open_files.h"
 #include "platform/stat.h"
 #include "platform/text.h"
-#include "search/listed_entry.h"
 #include "search/pool.h"
 #include "streaming/progress_flusher.h"
 #include "streaming/run_ids.h"
@@ -22,52 +21,9 @@
 namespace kelvo::streaming {
 namespace {
 
-using platform::DirReader;
 using search::CompiledFilters;
 using search::SearchResult;
 using Clock = std::chrono::steady_clock;
-
-FolderScan finished_scan(FolderScan scan) {
-    scan.task.reader.reset();
-    scan.finished = true;
-    return scan;
-}
-
-}  // namespace
-
-FolderScan scan_stream_folder(FolderTask task, const CompiledFilters& filters, std::uint64_t run_id,
-                              ListingHold hold) {
-    FolderScan scan;
-    scan.task = std::move(task);
-    FolderTask& t = scan.task;
-    if (!t.reader) {
-        auto opened = DirReader::open(t.path);
-        if (!opened) return finished_scan(std::move(scan));
-        t.reader.emplace(std::move(*opened));
-    }
-    DirReader& reader = *t.reader;
-    search::EntryPaths paths(t.path);
-
-    for (std::size_t budget = ROUND_ENTRY_BUDGET; budget > 0; --budget) {
-        if (!run_is_active(run_id)) return scan;
-        auto next = reader.next();
-        if (!next) {
-            if (++t.failed_reads >= MAX_FAILED_READS) return finished_scan(std::move(scan));
-            continue;
-        }
-        t.failed_reads = 0;
-        if (!*next) return finished_scan(std::move(scan));
-        const std::string& path = paths.of((*next)->name);
-        search::ListedEntry listed = search::take_listed_entry(reader, **next, path, filters);
-        if (listed.is_subfolder) scan.subfolders.push_back(path);
-        if (listed.match) scan.entries.push_back(std::move(*listed.match));
-    }
-    // A failed read-ahead keeps what was read; the folder then ends after those entries.
-    if (hold == ListingHold::read_into_memory) (void)reader.detach();
-    return scan;
-}
-
-namespace {
 
 // Trimmed root texts that pass the checks, each once, in the given order.
 std::vector<std::string> usable_roots(const std::vector<std::string>& roots,
@@ -130,8 +86,7 @@ class StreamingRun {
         std::uint64_t run_id;
         std::uint64_t limit;
         std::size_t folders_per_round;
-        bool emit_entries;
-        bool collect_results;
+        RunMode mode;
     };
 
     StreamingRun(Settings settings, const CompiledFilters& filters, search::ThreadPool& pool,
@@ -202,16 +157,10 @@ class StreamingRun {
         const std::uint64_t room = s_.limit - total_results_;
         if (entries.size() > room) entries.resize(room);
         total_results_ += entries.size();
-        if (s_.emit_entries && s_.collect_results) {
-            collected_.insert(collected_.end(), entries.begin(), entries.end());
-        } else if (s_.collect_results) {
-            collected_.insert(collected_.end(), std::make_move_iterator(entries.begin()),
-                              std::make_move_iterator(entries.end()));
-            return;
-        }
-        if (!s_.emit_entries) return;
-        report.entries.insert(report.entries.end(), std::make_move_iterator(entries.begin()),
-                              std::make_move_iterator(entries.end()));
+        std::vector<SearchResult>& into =
+            s_.mode == RunMode::collect_matches ? collected_ : report.entries;
+        into.insert(into.end(), std::make_move_iterator(entries.begin()),
+                    std::make_move_iterator(entries.end()));
     }
 
     void report_slow_round(Clock::duration scan_time, const std::vector<std::string>& started) {
@@ -258,21 +207,7 @@ std::thread start_flusher(StreamEventQueue::Receiver receiver, std::shared_ptr<C
     }
 }
 
-}  // namespace
-
-RunResult run_streaming_search(std::vector<search::Filter> filters, std::vector<std::string> roots,
-                               std::uint64_t run_id, std::uint64_t limit, std::size_t threads,
-                               std::size_t folders_per_round, bool emit_entries,
-                               bool collect_results, std::shared_ptr<Channel> channel) {
-    return run_streaming_search(
-        StreamingSearch{std::move(filters), std::move(roots), run_id, limit, threads,
-                        folders_per_round, emit_entries, collect_results, std::move(channel)},
-        scan_stream_folder);
-}
-
-namespace {
-
-RunResult run_search(StreamingSearch search, const FolderStep& step) {
+RunResult run_search(StreamingSearch search) {
     const CompiledFilters compiled = search::compile_filters(search.filters);
     auto pool = search::get_thread_pool(search.threads);
     if (!pool) return std::unexpected(std::move(pool.error()));
@@ -285,29 +220,26 @@ RunResult run_search(StreamingSearch search, const FolderStep& step) {
         return std::vector<SearchResult>{};
     }
 
-    StreamingRun run(
-        {search.run_id, search.limit, std::max<std::size_t>(search.folders_per_round, 1),
-         search.emit_entries, search.collect_results},
-        compiled, **pool, step, usable);
+    StreamingRun run({search.run_id, search.limit,
+                      std::max<std::size_t>(search.folders_per_round, 1), search.mode},
+                     compiled, **pool, search.step, usable);
     auto [sender, receiver] = StreamEventQueue::make();
     std::expected<void, std::string> flusher_outcome;
     std::thread flusher = start_flusher(std::move(receiver), search.channel, flusher_outcome);
 
     const bool handed = run.run_rounds(sender) && sender.send(run.completed());
-    if (!handed) {
-        // The flusher ended on a failed send and has dropped its end; it is finishing.
-        flusher.join();
-        return std::unexpected(std::string(CLOSED_CHANNEL));
-    }
+    // A hand-off fails only once the flusher has ended on a failed send; either way its
+    // outcome names the failure, whichever thread noticed it first.
     flusher.join();
     if (!flusher_outcome) return std::unexpected(std::move(flusher_outcome.error()));
+    if (!handed) return std::unexpected(std::string(CLOSED_CHANNEL));
     return run.take_collected();
 }
 
 }  // namespace
 
-RunResult run_streaming_search(StreamingSearch search, const FolderStep& step) {
-    RunResult result = run_search(std::move(search), step);
+RunResult run_streaming_search(StreamingSearch search) {
+    RunResult result = run_search(std::move(search));
     // Everything of the run but its answer is freed by now.
     platform::release_free_memory();
     return result;

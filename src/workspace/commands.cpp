@@ -1,22 +1,21 @@
 #include "workspace/commands.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "json/json_writer.h"
 #include "platform/atomic_write.h"
+#include "platform/confined_open.h"
+#include "platform/entry_at.h"
 #include "platform/os_error.h"
 #include "platform/read_file.h"
+#include "platform/remove_tree.h"
 #include "platform/text.h"
-#include "search/json_writer.h"
-#include "workspace/beneath.h"
-#include "workspace/collect.h"
 #include "workspace/listing.h"
-#include "workspace/remove_tree.h"
 #include "workspace/root.h"
+#include "workspace/workspace_entries.h"
 #include "workspace/workspace_path.h"
 
 namespace kelvo::workspace {
@@ -53,15 +52,14 @@ std::expected<Target, std::string> target(std::string_view root, std::string_vie
     return Target{std::move(*checked), std::move(*path)};
 }
 
-bool entry_exists(const ParentAndName& entry) {
-    struct stat st;
-    return ::fstatat(entry.dir.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+bool entry_exists(const platform::ParentAndName& entry) {
+    return platform::status_at(entry.dir.get(), entry.name).has_value();
 }
 
 std::string json_string(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
-    search::append_json_string(out, text);
+    json::append_json_string(out, text);
     return out;
 }
 
@@ -82,18 +80,21 @@ WorkspaceAnswer read_workspace_file(std::string_view root, std::string_view rela
     const auto t = target(root, relative_path);
     if (!t) return std::unexpected(t.error());
     // Look first without opening for reading: opening a FIFO or a device could block or act.
-    const auto found = open_beneath(t->root, t->path.text(), O_PATH);
+    const auto found = platform::open_beneath(t->root, t->path.text(), O_PATH);
     if (!found) {
         if (found.error() == EXDEV) return fail(ESCAPE);
         return std::unexpected("File does not exist: " + platform::to_lossy_utf8(relative_path));
     }
-    struct stat st;
-    if (::fstat(found->get(), &st) != 0)
+    const auto status = platform::status_of(found->get());
+    if (!status)
         return std::unexpected("File does not exist: " + platform::to_lossy_utf8(relative_path));
-    if (S_ISDIR(st.st_mode)) return fail("Cannot read directory contents as a file");
-    if (!S_ISREG(st.st_mode)) return fail("Failed to read file: ", EINVAL);
+    if (status->kind == platform::EntryKind::folder)
+        return fail("Cannot read directory contents as a file");
+    if (status->kind != platform::EntryKind::regular_file)
+        return fail("Failed to read file: ", EINVAL);
 
-    const auto file = open_beneath(t->root, t->path.text(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    const auto file =
+        platform::open_beneath(t->root, t->path.text(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (!file) return fail_or_escape("Failed to read file: ", file.error());
     const auto content = platform::read_regular_fd(file->get());
     if (!content) return fail("Failed to read file: ", content.error());
@@ -108,10 +109,10 @@ WorkspaceAnswer write_workspace_file(std::string_view root, std::string_view rel
     const auto t = target(root, relative_path);
     if (!t) return std::unexpected(t.error());
     if (t->path.is_root()) return fail("Failed to write file: ", EISDIR);
-    auto parent = make_parent_beneath(t->root, t->path.text());
+    auto parent = platform::make_parent_beneath(t->root, t->path.text());
     if (!parent) return fail_or_escape("Failed to create directory: ", parent.error());
     // A link inside the root is written through to its target, as long as that stays inside.
-    const auto file = follow_links_beneath(t->root, std::move(*parent), t->path.text());
+    const auto file = platform::follow_links_beneath(t->root, std::move(*parent), t->path.text());
     if (!file) return fail_or_escape("Failed to write file: ", file.error());
     const auto written = platform::write_file_atomically_at(file->dir.get(), file->name, content);
     if (!written) return fail("Failed to write file: ", written.error());
@@ -125,7 +126,7 @@ WorkspaceAnswer create_workspace_entry(std::string_view root, std::string_view r
     if (t->path.is_root()) return fail(ALREADY_EXISTS);
     // A link counts as existing even when its target does not: creating "through" it would
     // create whatever it points at.
-    if (const auto seen = open_parent_beneath(t->root, t->path.text()); seen) {
+    if (const auto seen = platform::open_parent_beneath(t->root, t->path.text()); seen) {
         if (entry_exists(*seen)) return fail(ALREADY_EXISTS);
     } else if (seen.error() == EXDEV) {
         return fail(ESCAPE);
@@ -133,23 +134,20 @@ WorkspaceAnswer create_workspace_entry(std::string_view root, std::string_view r
 
     const std::string_view parent_failure =
         is_dir ? "Failed to create folder: " : "Failed to create parent folder: ";
-    const auto parent = make_parent_beneath(t->root, t->path.text());
+    const auto parent = platform::make_parent_beneath(t->root, t->path.text());
     if (!parent) return fail_or_escape(parent_failure, parent.error());
-    const char* name = parent->name.c_str();
     if (is_dir) {
-        if (::mkdirat(parent->dir.get(), name, 0777) == 0) return "null";
-        return errno == EEXIST ? fail(ALREADY_EXISTS) : fail("Failed to create folder: ", errno);
+        const auto made = platform::make_folder_at(parent->dir.get(), parent->name);
+        if (made) return "null";
+        return made.error() == EEXIST ? fail(ALREADY_EXISTS)
+                                      : fail("Failed to create folder: ", made.error());
     }
-    // O_EXCL with O_NOFOLLOW: an entry that appeared since the check (a link included) is
-    // never truncated or written through.
-    const int fd = platform::retry_eintr([&] {
-        return ::openat(parent->dir.get(), name,
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    });
-    if (fd < 0)
-        return errno == EEXIST ? fail(ALREADY_EXISTS) : fail("Failed to create file: ", errno);
-    ::close(fd);
-    return "null";
+    // An entry that appeared since the check (a link included) is never truncated or written
+    // through.
+    const auto created = platform::create_new_file_at(parent->dir.get(), parent->name);
+    if (created) return "null";
+    return created.error() == EEXIST ? fail(ALREADY_EXISTS)
+                                     : fail("Failed to create file: ", created.error());
 }
 
 WorkspaceAnswer delete_workspace_entry(std::string_view root, std::string_view relative_path) {
@@ -157,30 +155,32 @@ WorkspaceAnswer delete_workspace_entry(std::string_view root, std::string_view r
     if (!t) return std::unexpected(t.error());
     // Deleting "the root itself" would delete the whole workspace.
     if (t->path.is_root()) return fail(ESCAPE);
-    const auto entry = open_parent_beneath(t->root, t->path.text());
+    const auto entry = platform::open_parent_beneath(t->root, t->path.text());
     if (!entry) return entry.error() == EXDEV ? fail(ESCAPE) : fail(DOES_NOT_EXIST);
-    struct stat own;
-    if (::fstatat(entry->dir.get(), entry->name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
-        return fail(DOES_NOT_EXIST);
+    const auto own = platform::status_at(entry->dir.get(), entry->name);
+    if (!own) return fail(DOES_NOT_EXIST);
 
-    if (S_ISLNK(own.st_mode)) {
+    if (own->kind == platform::EntryKind::link) {
         // The link itself goes, never its target: a link that points outside the root, or
         // nowhere at all, is still an entry inside it, and one that could not be removed
         // would stay in the listing for good. Its target only picks the error text.
-        const auto target = open_beneath(t->root, t->path.text(), O_PATH);
-        struct stat seen;
-        const bool to_folder =
-            target && ::fstat(target->get(), &seen) == 0 && S_ISDIR(seen.st_mode);
-        if (::unlinkat(entry->dir.get(), entry->name.c_str(), 0) == 0) return "null";
-        return fail(to_folder ? "Failed to delete folder: " : "Failed to delete file: ", errno);
+        const auto target = platform::open_beneath(t->root, t->path.text(), O_PATH);
+        const auto seen =
+            target ? platform::status_of(target->get()) : std::unexpected(target.error());
+        const bool to_folder = seen && seen->kind == platform::EntryKind::folder;
+        const auto removed = platform::remove_entry_at(entry->dir.get(), entry->name);
+        if (removed) return "null";
+        return fail(to_folder ? "Failed to delete folder: " : "Failed to delete file: ",
+                    removed.error());
     }
-    if (S_ISDIR(own.st_mode)) {
-        const auto removed = remove_tree_at(entry->dir.get(), entry->name);
+    if (own->kind == platform::EntryKind::folder) {
+        const auto removed = platform::remove_tree_at(entry->dir.get(), entry->name);
         if (!removed) return fail("Failed to delete folder: ", removed.error());
         return "null";
     }
-    if (::unlinkat(entry->dir.get(), entry->name.c_str(), 0) == 0) return "null";
-    return fail("Failed to delete file: ", errno);
+    const auto removed = platform::remove_entry_at(entry->dir.get(), entry->name);
+    if (removed) return "null";
+    return fail("Failed to delete file: ", removed.error());
 }
 
 }  // namespace kelvo::workspace

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "json/json_writer.h"
 #include "platform/text.h"
-#include "search/json_writer.h"
 #include "search/result.h"
 
 namespace kelvo::workspace {
@@ -33,14 +33,14 @@ void write_workspace_entries(std::span<const WorkspaceEntry> entries, std::strin
         const WorkspaceEntry& e = entries[i];
         if (i != 0) out.push_back(',');
         out.append("{\"name\":");
-        search::append_json_string(out, e.name);
+        json::append_json_string(out, e.name);
         out.append(",\"relative_path\":");
-        search::append_json_string(out, e.relative_path);
+        json::append_json_string(out, e.relative_path);
         out.append(",\"is_dir\":");
-        search::append_json_bool(out, e.is_dir);
+        json::append_json_bool(out, e.is_dir);
         search::write_size_entry(out, e.size);
         out.append(",\"modified\":");
-        search::append_json_string(out, e.modified);
+        json::append_json_string(out, e.modified);
         out.push_back('}');
     }
     out.push_back(']');

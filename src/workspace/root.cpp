@@ -1,11 +1,8 @@
 #include "workspace/root.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
 
+#include "platform/open_path.h"
 #include "platform/os_error.h"
 #include "platform/text.h"
 
@@ -23,17 +20,13 @@ std::expected<WorkspaceRoot, std::string> validate_workspace_root(std::string_vi
     if (text.empty()) return std::unexpected("Workspace root is required");
     if (platform::has_nul(text)) return std::unexpected(access_error(EINVAL));
 
-    const std::string owned(text);
-    const std::unique_ptr<char, decltype(&std::free)> canonical(::realpath(owned.c_str(), nullptr),
-                                                                &std::free);
-    if (!canonical) return std::unexpected(access_error(errno));
-
+    auto canonical = platform::canonical_path(std::string(text));
+    if (!canonical) return std::unexpected(access_error(canonical.error()));
     // Whatever keeps the folder from being opened as one (not a folder, gone since, ...)
     // means there is no folder to work in.
-    platform::UniqueFd dir(platform::retry_eintr(
-        [&] { return ::open(canonical.get(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
-    if (!dir) return std::unexpected("Workspace root must be an existing folder");
-    return WorkspaceRoot{std::string(canonical.get()), std::move(dir)};
+    auto opened = platform::open_confined_root(std::move(*canonical));
+    if (!opened) return std::unexpected("Workspace root must be an existing folder");
+    return std::move(*opened);
 }
 
 }  // namespace kelvo::workspace

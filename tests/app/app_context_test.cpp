@@ -1,9 +1,9 @@
-#include "app_context.h"
+#include "app/app_context.h"
 
 #include <gtest/gtest.h>
 
-#include "bridge_call.h"
-#include "context_thread.h"
+#include "app/bridge_call.h"
+#include "app/build_app_context.h"
 
 namespace kelvo {
 namespace {

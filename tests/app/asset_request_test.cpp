@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "asset_file.h"
-#include "asset_path.h"
-#include "byte_range.h"
+#include "app/asset_file.h"
+#include "app/asset_path.h"
+#include "app/byte_range.h"
 #include "support/temp_tree.h"
 
 namespace kelvo {

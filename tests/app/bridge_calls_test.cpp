@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "app_context.h"
-#include "bridge_call.h"
-#include "invoke.h"
+#include "app/app_context.h"
+#include "app/bridge_call.h"
+#include "dispatcher.h"
 
 namespace kelvo {
 namespace {

@@ -2,10 +2,9 @@
 
 #include <set>
 
-#include "app_context.h"
-#include "bridge_call.h"
-#include "bridge_key.h"
-#include "json_nesting.h"
+#include "app/app_context.h"
+#include "app/bridge_call.h"
+#include "app/bridge_key.h"
 
 namespace kelvo {
 namespace {
@@ -42,23 +41,6 @@ TEST(PageCall, CarriesTheKeyOrIsRefused) {
           R"({"key":"0123456789abcdefghij"})", "not json", "[]"}) {
         EXPECT_FALSE(parse_page_call(bad, key).has_value()) << bad;
     }
-}
-
-TEST(JsonNesting, CountsOpenArraysAndObjectsOutsideStrings) {
-    const std::string at_bound = std::string(MAX_JSON_NESTING, '[') + std::string(MAX_JSON_NESTING, ']');
-    const std::pair<std::string, bool> cases[] = {
-        {"{}", false},
-        {at_bound, false},
-        {"[" + at_bound + "]", true},
-        {"{\"a\":" + at_bound + "}", true},
-        // Brackets inside strings, escaped quotes included, are text.
-        {"[\"" + std::string(500, '[') + "\\\"{\"]", false},
-        // Closed levels free their place: siblings never add up.
-        {at_bound + at_bound, false},
-        // Unbalanced closers cannot lower the count below zero to hide a deep opener.
-        {std::string(500, ']') + std::string(MAX_JSON_NESTING + 1, '['), true},
-    };
-    for (const auto& [text, exceeds] : cases) EXPECT_EQ(json_nesting_exceeds(text), exceeds) << text.size();
 }
 
 TEST(PageCall, RefusesOverDeepNestingAndNulBytesBeforeParsing) {

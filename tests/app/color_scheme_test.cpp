@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "app/color_scheme.h"
 
-#include "color_scheme.h"
+#include <gtest/gtest.h>
 
 namespace kelvo {
 namespace {

@@ -1,8 +1,8 @@
-#include "embedded_assets.h"
+#include "app/embedded_assets.h"
 
 #include <gtest/gtest.h>
 
-#include "content_type.h"
+#include "app/content_type.h"
 
 namespace kelvo {
 namespace {

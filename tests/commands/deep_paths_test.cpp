@@ -73,10 +73,17 @@ TEST_F(DeepPaths, RootSearchFindsEveryMarker) {
 
 TEST_F(DeepPaths, StreamingSearchFindsEveryMarkerAndScansEveryFolder) {
     auto channel = std::make_shared<streaming::test_support::MessageLog>();
-    streaming::start_run(41);
-    auto answer = streaming::run_streaming_search(markers_only(), {tree_.root()}, 41, 100, 4, 8,
-                                                  false, true, channel);
-    streaming::finish_run(41);
+    const streaming::RunScope run(41);
+    auto answer = streaming::run_streaming_search({
+        .filters = markers_only(),
+        .roots = {tree_.root()},
+        .run_id = run.id(),
+        .limit = 100,
+        .threads = 4,
+        .folders_per_round = 8,
+        .mode = streaming::RunMode::collect_matches,
+        .channel = channel,
+    });
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_TRUE(same_paths(sorted_paths(*answer), all_markers()));
     const nlohmann::json completed = channel->parsed().back()["data"];

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "invoke.h"
+#include "dispatcher.h"
 #include "streaming/channel.h"
 
 namespace kelvo::test {

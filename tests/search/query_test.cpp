@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "search/json_value_description.h"
+#include "json/json_value_description.h"
 
 namespace kelvo::search {
 namespace {
@@ -127,7 +127,7 @@ TEST(DescribeJsonValue, NumbersAndStrings) {
         {json::array(), "sequence"},
         {json::object(), "map"},
     };
-    for (const auto& c : cases) EXPECT_EQ(describe_json_value(c.value), c.description);
+    for (const auto& c : cases) EXPECT_EQ(kelvo::json::describe_json_value(c.value), c.description);
 }
 
 }  // namespace

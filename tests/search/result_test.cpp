@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/json_writer.h"
+#include "json/json_writer.h"
 
 namespace kelvo::search {
 namespace {
@@ -87,7 +87,7 @@ TEST(SearchResultJson, CompactWithExactEscaping) {
 
 TEST(SearchResultJson, InvalidUtf8NeverReachesTheOutput) {
     std::string out;
-    append_json_string(out, "a\xFF");
+    json::append_json_string(out, "a\xFF");
     EXPECT_EQ(out, "\"a\xEF\xBF\xBD\"");
 }
 

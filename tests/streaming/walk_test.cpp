@@ -54,8 +54,7 @@ struct RunArgs {
     std::uint64_t limit = 10000;
     std::size_t threads = 4;
     std::size_t folders_per_round = 8;
-    bool emit_entries = true;
-    bool collect_results = false;
+    RunMode mode = RunMode::stream_matches;
     std::uint64_t run_id = 77;
     FolderStep step = scan_stream_folder;
 
@@ -72,8 +71,7 @@ struct RunArgs {
         return *this;
     }
     RunArgs& collecting() {
-        emit_entries = false;
-        collect_results = true;
+        mode = RunMode::collect_matches;
         return *this;
     }
 };
@@ -91,102 +89,19 @@ struct Outcome {
 };
 
 Outcome run(RunArgs r, std::shared_ptr<MessageLog> channel = std::make_shared<MessageLog>()) {
-    start_run(r.run_id);
-    auto answer = run_streaming_search(
-        StreamingSearch{r.filters, r.roots, r.run_id, r.limit, r.threads, r.folders_per_round,
-                        r.emit_entries, r.collect_results, channel},
-        r.step);
-    finish_run(r.run_id);
+    const RunScope scope(r.run_id);
+    auto answer = run_streaming_search({
+        .filters = r.filters,
+        .roots = r.roots,
+        .run_id = scope.id(),
+        .limit = r.limit,
+        .threads = r.threads,
+        .folders_per_round = r.folders_per_round,
+        .mode = r.mode,
+        .channel = channel,
+        .step = r.step,
+    });
     return {std::move(answer), seen(*channel)};
-}
-
-std::vector<std::size_t> step_sizes(const std::string& folder, std::vector<bool>& finished) {
-    std::vector<std::size_t> sizes;
-    search::CompiledFilters none;
-    start_run(5);
-    FolderTask task;
-    task.path = folder;
-    for (;;) {
-        FolderScan scan = scan_stream_folder(std::move(task), none, 5);
-        sizes.push_back(scan.entries.size());
-        finished.push_back(scan.finished);
-        if (scan.finished) break;
-        task = std::move(scan.task);
-    }
-    finish_run(5);
-    return sizes;
-}
-
-TEST(ScanStreamFolder, ReadsAtMost64EntriesPerStep) {
-    struct Case {
-        std::size_t files;
-        std::vector<std::size_t> steps;
-    };
-    for (const Case& c : std::vector<Case>{{64, {64, 0}}, {200, {64, 64, 64, 8}}, {0, {0}}}) {
-        test::TempTree tree;
-        for (std::size_t i = 0; i < c.files; ++i) tree.file("f" + std::to_string(i));
-        std::vector<bool> finished;
-        EXPECT_EQ(step_sizes(tree.root(), finished), c.steps) << c.files;
-        EXPECT_EQ(std::ranges::count(finished, true), 1) << "only the last step finishes";
-    }
-}
-
-TEST(ScanStreamFolder, LinksAreNeitherReportedNorQueuedButUseTheBudget) {
-    test::TempTree tree;
-    for (int i = 0; i < 62; ++i) tree.file("f" + std::to_string(i));
-    tree.dir("sub");
-    tree.symlink(tree.path("sub"), "link");
-    std::vector<bool> finished;
-    EXPECT_EQ(step_sizes(tree.root(), finished), (std::vector<std::size_t>{63, 0}));
-
-    FolderTask task;
-    task.path = tree.root() + "/";  // a trailing separator is not doubled
-    search::CompiledFilters none;
-    start_run(5);
-    const FolderScan scan = scan_stream_folder(std::move(task), none, 5);
-    EXPECT_EQ(scan.subfolders, (std::vector<std::string>{tree.root() + "/sub"}));
-    EXPECT_TRUE(std::ranges::any_of(
-        scan.entries, [&](const auto& e) { return e.path == tree.root() + "/sub" && e.is_dir; }));
-}
-
-TEST(ScanStreamFolder, StopsBeforeTheNextEntryOnceTheRunIsInactive) {
-    test::TempTree tree;
-    tree.file("a");
-    start_run(9);
-    CANCEL_RUN_ID = 9;
-    FolderTask task;
-    task.path = tree.root();
-    search::CompiledFilters none;
-    FolderScan scan = scan_stream_folder(std::move(task), none, 9);
-    EXPECT_FALSE(scan.finished);
-    EXPECT_TRUE(scan.entries.empty());
-    ASSERT_TRUE(scan.task.reader && scan.task.reader->is_open());
-    finish_run(9);
-}
-
-TEST(ScanStreamFolder, FolderThatCannotBeOpenedIsFinished) {
-    FolderTask task;
-    task.path = "/nonexistent/kelvo";
-    search::CompiledFilters none;
-    start_run(5);
-    const FolderScan scan = scan_stream_folder(std::move(task), none, 5);
-    EXPECT_TRUE(scan.finished);
-    EXPECT_TRUE(scan.entries.empty() && scan.subfolders.empty());
-}
-
-TEST(ScanStreamFolder, ReadingIntoMemoryClosesTheListingAndKeepsTheRest) {
-    test::TempTree tree;
-    for (int i = 0; i < 100; ++i) tree.file("f" + std::to_string(i));
-    FolderTask task;
-    task.path = tree.root();
-    search::CompiledFilters none;
-    start_run(5);
-    FolderScan first = scan_stream_folder(std::move(task), none, 5, ListingHold::read_into_memory);
-    ASSERT_FALSE(first.finished);
-    EXPECT_FALSE(first.task.reader->is_open());
-    const FolderScan second = scan_stream_folder(std::move(first.task), none, 5);
-    EXPECT_TRUE(second.finished);
-    EXPECT_EQ(first.entries.size() + second.entries.size(), 100u);
 }
 
 // A tree with big and small folders, and everything it holds.
@@ -343,9 +258,7 @@ TEST(StreamingSearch, FailingPageChannelEndsTheRunWithAnError) {
     Fixture fx;
     const Outcome out = run(run_args({fx.tree.root()}), std::make_shared<MessageLog>(0));
     ASSERT_FALSE(out.answer);
-    EXPECT_TRUE(out.answer.error() == "sending on a closed channel" ||
-                out.answer.error() == "channel closed")
-        << out.answer.error();
+    EXPECT_EQ(out.answer.error(), "channel closed");
     EXPECT_TRUE(out.page.completed.is_null());
 
     const Outcome no_root = run(run_args({}), std::make_shared<MessageLog>(0));

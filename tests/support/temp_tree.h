@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "workspace/remove_tree.h"
+#include "platform/remove_tree.h"
 
 namespace kelvo::test {
 
@@ -28,7 +28,7 @@ class TempTree {
         const std::filesystem::path root(root_);
         const int parent = ::open(root.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (parent < 0) return;
-        (void)kelvo::workspace::remove_tree_at(parent, root.filename().string());
+        (void)kelvo::platform::remove_tree_at(parent, root.filename().string());
         ::close(parent);
     }
     TempTree(const TempTree&) = delete;

@@ -4,11 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
-#include "search/json_writer.h"
+#include "json/json_writer.h"
 #include "support/temp_tree.h"
 #include "workspace/commands.h"
 
@@ -219,7 +218,7 @@ TEST_F(WorkspaceFiles, NamesThatLookAlikeNeverAliasEachOther) {
         if (entry["is_dir"]) continue;
         ++files_listed;
         std::string quoted;
-        search::append_json_string(quoted, slurp(ws_.path(relative)));
+        json::append_json_string(quoted, slurp(ws_.path(relative)));
         EXPECT_EQ(read(relative), quoted) << relative;
     }
     EXPECT_EQ(files_listed, std::size(files));

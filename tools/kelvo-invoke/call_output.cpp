@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "search/json_writer.h"
+#include "json/json_writer.h"
 
 namespace kelvo::harness {
 
@@ -46,7 +46,7 @@ void CallResponder::resolve(std::string json) {
 
 void CallResponder::reject(std::string error) {
     std::string line = "{\"id\":" + id_json_ + ",\"err\":";
-    search::append_json_string(line, error);
+    json::append_json_string(line, error);
     line.push_back('}');
     answer(std::move(line));
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "invoke.h"
+#include "dispatcher.h"
 #include "streaming/channel.h"
 
 namespace kelvo::harness {

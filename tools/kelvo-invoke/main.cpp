@@ -15,11 +15,11 @@
 #include <string>
 
 #include "call_output.h"
-#include "invoke.h"
-#include "json_nesting.h"
+#include "dispatcher.h"
+#include "json/json_nesting.h"
+#include "json/json_value_description.h"
+#include "json/json_writer.h"
 #include "platform/text.h"
-#include "search/json_value_description.h"
-#include "search/json_writer.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ kelvo::ChannelResolver resolver_for(std::shared_ptr<CallChannel> channel, std::s
             reference = std::move(reference)](const nlohmann::json& value)
                -> std::expected<std::shared_ptr<kelvo::streaming::Channel>, std::string> {
         if (channel && value == reference) return channel;
-        return std::unexpected(kelvo::search::invalid_type_error(value, "a channel"));
+        return std::unexpected(kelvo::json::invalid_type_error(value, "a channel"));
     };
 }
 
@@ -66,7 +66,7 @@ void run_line(const std::string& text, Output& output, std::uint64_t& channels) 
         reject_line(output, "null", "input line holds a NUL byte");
         return;
     }
-    if (kelvo::json_nesting_exceeds(text)) {
+    if (kelvo::json::json_nesting_exceeds(text)) {
         reject_line(output, "null", "input line is nested too deeply");
         return;
     }

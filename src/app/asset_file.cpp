@@ -1,0 +1,102 @@
+#include "app/asset_file.h"
+
+#include <cerrno>
+
+#include "app/asset_path.h"
+#include "app/byte_range.h"
+#include "app/content_type.h"
+#include "platform/entry_at.h"
+#include "platform/os_error.h"
+#include "platform/read_file.h"
+
+namespace kelvo {
+
+namespace {
+
+AssetAnswer failure(HeaderList headers, int status, std::string text) {
+    AssetAnswer answer;
+    answer.status = status;
+    answer.headers = std::move(headers);
+    answer.body = std::move(text);
+    return answer;
+}
+
+int status_for_errno(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return 404;
+        case EACCES:
+        case EPERM:
+            return 403;
+        default:
+            return 500;
+    }
+}
+
+}  // namespace
+
+HeaderList asset_cors_headers() {
+    return {{"Access-Control-Allow-Origin", "*"},
+            {"Access-Control-Expose-Headers", "Content-Range, Accept-Ranges, Content-Length"}};
+}
+
+AssetAnswer answer_asset_request(std::string_view url_path,
+                                 std::optional<std::string_view> range_header,
+                                 std::uint64_t max_range_length) {
+    auto headers = asset_cors_headers();
+    const auto path = asset_path_from_url_path(url_path);
+    if (!path) return failure(std::move(headers), 400, path.error());
+
+    auto fd = platform::open_regular_file(*path);
+    if (!fd) {
+        const int err = fd.error();
+        // A folder, a FIFO, a socket or a device is not a file the page can be given.
+        if (err == EISDIR || err == EINVAL) {
+            return failure(std::move(headers), 404, "Not a file: " + *path);
+        }
+        return failure(std::move(headers), status_for_errno(err), platform::describe_os_error(err));
+    }
+    const auto status = platform::status_of(fd->get());
+    if (!status) {
+        return failure(std::move(headers), 500, platform::describe_os_error(status.error()));
+    }
+
+    const std::uint64_t size = status->size;
+    headers.emplace_back("Accept-Ranges", "bytes");
+    const auto range = parse_range_header(range_header, size, max_range_length);
+    if (std::holds_alternative<UnsatisfiableRange>(range)) {
+        headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        return failure(std::move(headers), 416, "Range not satisfiable");
+    }
+    AssetAnswer answer;
+    answer.content_type = content_type_for_path(*path);
+    if (std::holds_alternative<WholeFile>(range)) {
+        answer.status = 200;
+        answer.headers = std::move(headers);
+        answer.whole_length = size;
+        answer.whole_file = std::move(*fd);
+        return answer;
+    }
+    const auto& part = std::get<ByteRange>(range);
+    auto read = platform::read_file_range(fd->get(), part.first, part.length());
+    if (!read) return failure(std::move(headers), 500, platform::describe_os_error(read.error()));
+    answer.body = std::move(*read);
+    const std::size_t done = answer.body.size();
+    if (done == 0) {
+        // The file ended before the range began (it shrank since it was measured, or it
+        // reports more than it holds): nothing of the range exists.
+        headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        return failure(std::move(headers), 416, "Range not satisfiable");
+    }
+    answer.status = 206;
+    headers.emplace_back("Content-Range", "bytes " + std::to_string(part.first) + "-" +
+                                              std::to_string(part.first + done - 1) + "/" +
+                                              std::to_string(size));
+    answer.headers = std::move(headers);
+    return answer;
+}
+
+}  // namespace kelvo

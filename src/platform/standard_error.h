@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace kelvo::platform {
+
+// Writes `text` whole to standard error, without the C library's buffering; it is dropped
+// when the process has no standard error or the write fails.
+void write_to_standard_error(std::string_view text) noexcept;
+
+}  // namespace kelvo::platform

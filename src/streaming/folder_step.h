@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dir_reader.h"
+#include "search/filters.h"
+#include "search/result.h"
+
+namespace kelvo::streaming {
+
+inline constexpr std::size_t ROUND_ENTRY_BUDGET = 64;
+// Reads in a row that fail before a folder is given up as finished.
+inline constexpr unsigned MAX_FAILED_READS = 8;
+
+// One folder waiting in the queue or being scanned. Its path is bytes as the file system gave
+// them; only the texts sent to the page are made valid UTF-8.
+struct FolderTask {
+    std::string path;
+    std::optional<platform::DirReader> reader;  // absent until the folder's first step
+    bool started_reported = false;
+    unsigned failed_reads = 0;  // consecutive failed reads of the listing
+};
+
+// One step of one folder.
+struct FolderScan {
+    FolderTask task;
+    std::vector<search::SearchResult> entries;
+    std::vector<std::string> subfolders;
+    bool finished = false;
+};
+
+// Whether an unfinished folder may keep its descriptor until its next step.
+enum class ListingHold : bool { keep_open, read_into_memory };
+
+// Reads at most ROUND_ENTRY_BUDGET entries of the folder, checking before each one that the
+// run is still active. Runs on a worker thread.
+FolderScan scan_stream_folder(FolderTask task, const search::CompiledFilters& filters,
+                              std::uint64_t run_id, ListingHold hold = ListingHold::keep_open);
+
+// The step a run performs on each folder of a round; `scan_stream_folder` unless a test wraps
+// it to act in the middle of a round.
+using FolderStep = std::function<FolderScan(FolderTask, const search::CompiledFilters&,
+                                            std::uint64_t, ListingHold)>;
+
+}  // namespace kelvo::streaming
