@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { SearchResult } from '../controller/search-state';
 import { groupResults } from './groups';
+import { groupKeyOf } from './tree';
 
 const match = (path: string): SearchResult => ({
 	name: path.split(/[\\/]/).pop() ?? '',
@@ -30,5 +31,16 @@ describe('groupResults', () => {
 		const [bucket] = groupResults([match('/a/x'), match('/a/x')], 'posix');
 		expect(bucket.key).toBe('/a');
 		expect(bucket.entries.map((entry) => entry.key)).toEqual([0, 1]);
+	});
+
+	// Runs of matches in one folder reuse the folder's key: neighbours that only look alike must not.
+	it.each([
+		['posix', ['/a/b/x', '/a/b/y', '/a/bc/z', '/a//b/w', '/a/b/', '/a/b/v', '/x', '/y', 'rel/x']],
+		['windows', ['C:\\a\\x', 'C:/a/y', 'C:\\a\\', 'C:\\a\\z', 'C:\\x', 'C:/y', 'D:']]
+	] as const)('keys every match of a run by its own folder (%s)', (style, paths) => {
+		const keys = groupResults(paths.map(match), style).flatMap((bucket) =>
+			bucket.entries.map((entry) => [entry.result.path, bucket.key])
+		);
+		expect(new Map(keys)).toEqual(new Map(paths.map((path) => [path, groupKeyOf(path, style)])));
 	});
 });

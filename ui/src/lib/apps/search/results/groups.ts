@@ -1,6 +1,6 @@
 import type { SearchResult } from '../controller/search-state';
 import { currentPathStyle, type PathStyle } from '../form/paths';
-import { groupKeyOf } from './tree';
+import { folderTextOf, groupKeyOf } from './tree';
 
 /**
  * One match of a bucket. The same path may come back twice, so a list keys its rows by `key`
@@ -25,8 +25,14 @@ export function groupResults(
 	style: PathStyle = currentPathStyle()
 ): GroupBucket[] {
 	const buckets = new Map<string, GroupBucket>();
+	// Matches arrive folder by folder: one with the previous one's folder text has its key.
+	let lastText: string | null = null;
+	let lastKey = '';
 	results.forEach((result, index) => {
-		const key = groupKeyOf(result.path, style);
+		const text = folderTextOf(result.path, style);
+		const key = text !== null && text === lastText ? lastKey : groupKeyOf(result.path, style);
+		lastText = text;
+		lastKey = key;
 		let bucket = buckets.get(key);
 		if (!bucket) {
 			bucket = { key, label: key, entries: [] };

@@ -126,12 +126,14 @@ export interface TreeBuilder {
 	readonly style: PathStyle;
 	readonly top: BuildNode;
 	readonly byPath: Map<string, BuildNode>;
+	/** The folder of the last match added, by the text before its name; see insertTreePath. */
+	lastFolder: { text: string; node: BuildNode } | null;
 }
 
 export function createTreeBuilder(style: PathStyle = currentPathStyle()): TreeBuilder {
 	// The top level is held as the children of a nameless node so that one code path serves
 	// every level.
-	return { style, top: new BuildNode('', '', true), byPath: new Map() };
+	return { style, top: new BuildNode('', '', true), byPath: new Map(), lastFolder: null };
 }
 
 const POSIX_ROOT = '/';
@@ -187,14 +189,36 @@ function nodesAlong(builder: TreeBuilder, path: string, make: boolean): BuildNod
 }
 
 /**
+ * The text of a path before its last name: two paths with the same text are in the same folder.
+ * Null when no separator with text before it sets the name off.
+ */
+export function folderTextOf(path: string, style: PathStyle): string | null {
+	const cut = style === 'windows' ? Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) : path.lastIndexOf('/');
+	return cut > 0 && cut < path.length - 1 ? path.slice(0, cut) : null;
+}
+
+/**
  * Adds one match's path; every ancestor becomes a folder. Names merge only when they are equal in
  * letter case too; a path that names nothing adds nothing.
  */
 export function insertTreePath(builder: TreeBuilder, path: string, isFolder: boolean): void {
-	const chain = nodesAlong(builder, path, true);
-	if (!chain) return;
-	for (const node of chain) node.markMatched();
-	if (isFolder) chain[chain.length - 1].markFolder();
+	// Matches arrive folder by folder, so most share the previous one's folder: the same text
+	// before the name reaches the same node, which matches never leave.
+	const folderText = folderTextOf(path, builder.style);
+	let node: BuildNode;
+	if (folderText !== null && builder.lastFolder?.text === folderText) {
+		node = ensureChild(builder, builder.lastFolder.node, path.slice(folderText.length + 1));
+		node.markMatched();
+	} else {
+		const chain = nodesAlong(builder, path, true);
+		if (!chain) return;
+		for (const each of chain) each.markMatched();
+		node = chain[chain.length - 1];
+		if (folderText !== null && chain.length >= 2) {
+			builder.lastFolder = { text: folderText, node: chain[chain.length - 2] };
+		}
+	}
+	if (isFolder) node.markFolder();
 }
 
 /** Adds a folder being scanned or known, which a later removeFolderPath takes out again. */
