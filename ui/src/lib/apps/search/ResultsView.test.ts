@@ -14,6 +14,7 @@ function renderView(overrides: Record<string, unknown> = {}) {
 		driveScanTotal: 0,
 		searchDurationLabel: '',
 		driveScanRows: driveScanRowsOf([], {}),
+		hasRows: false,
 		treeRows: [],
 		rowIndentClass,
 		displayPath: (path: string) => path,

@@ -39,7 +39,7 @@ describe('groupResults', () => {
 		['windows', ['C:\\a\\x', 'C:/a/y', 'C:\\a\\', 'C:\\a\\z', 'C:\\x', 'C:/y', 'D:']]
 	] as const)('keys every match of a run by its own folder (%s)', (style, paths) => {
 		const keys = groupResults(paths.map(match), style).flatMap((bucket) =>
-			bucket.entries.map((entry) => [entry.result.path, bucket.key])
+			bucket.entries.map((entry) => [entry.result.path, bucket.key] as const)
 		);
 		expect(new Map(keys)).toEqual(new Map(paths.map((path) => [path, groupKeyOf(path, style)])));
 	});
