@@ -5,6 +5,7 @@
 #include "app/bridge_key.h"
 #include "json/json_nesting.h"
 #include "json/json_value_description.h"
+#include "platform/text.h"
 
 namespace kelvo {
 
@@ -12,8 +13,7 @@ std::expected<PageCall, std::string> parse_page_call(std::string_view message,
                                                      std::string_view bridge_key) {
     // A NUL would cut the text short in some reader on the way; nesting beyond the bound
     // would exhaust the stack of whatever reads the value next.
-    if (message.find('\0') != std::string_view::npos)
-        return std::unexpected("Bridge message holds a NUL byte");
+    if (platform::has_nul(message)) return std::unexpected("Bridge message holds a NUL byte");
     if (json::json_nesting_exceeds(message))
         return std::unexpected("Bridge message is nested too deeply");
     auto parsed = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);

@@ -2,16 +2,14 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <deque>
-#include <memory>
 #include <vector>
 
+#include "platform/entry_at.h"
 #include "platform/read_link.h"
 #include "platform/text.h"
 
@@ -49,12 +47,6 @@ std::expected<std::string, int> inside_root(const ConfinedRoot& root, std::strin
     return std::string(rest);
 }
 
-std::expected<UniqueFd, int> open_at(int dirfd, const char* name, int flags) {
-    const int fd = retry_eintr([&] { return ::openat(dirfd, name, flags | O_CLOEXEC); });
-    if (fd < 0) return std::unexpected(errno);
-    return UniqueFd(fd);
-}
-
 std::expected<UniqueFd, int> open_confined(const ConfinedRoot& root, const std::string& path,
                                            int flags) {
     open_how how{};
@@ -76,18 +68,6 @@ bool walk_may_help(int error) noexcept {
            error == EXDEV || error == ENAMETOOLONG;
 }
 
-struct Identity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const Identity&) const = default;
-};
-
-std::expected<Identity, int> identity_of(int fd) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return std::unexpected(errno);
-    return Identity{st.st_dev, st.st_ino};
-}
-
 std::pair<std::string_view, std::string_view> split_last(std::string_view relative) {
     const auto slash = relative.rfind('/');
     if (slash == std::string_view::npos) return {{}, relative};
@@ -97,10 +77,9 @@ std::pair<std::string_view, std::string_view> split_last(std::string_view relati
 }  // namespace
 
 std::expected<ConfinedRoot, int> open_confined_root(std::string canonical) {
-    UniqueFd dir(
-        retry_eintr([&] { return ::open(canonical.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
-    if (!dir) return std::unexpected(errno);
-    return ConfinedRoot{std::move(canonical), std::move(dir)};
+    auto dir = open_at(AT_FDCWD, canonical, O_PATH | O_DIRECTORY);
+    if (!dir) return std::unexpected(dir.error());
+    return ConfinedRoot{std::move(canonical), std::move(*dir)};
 }
 
 std::expected<UniqueFd, int> walk_beneath(const ConfinedRoot& root, std::string_view relative,
@@ -110,11 +89,11 @@ std::expected<UniqueFd, int> walk_beneath(const ConfinedRoot& root, std::string_
     // are remembered by identity, and a ".." step opens ".." and checks it is the one left.
     auto here = open_at(root.dir.get(), ".", O_PATH | O_DIRECTORY);
     if (!here) return here;
-    std::vector<Identity> way;  // the root, then each folder entered
+    std::vector<EntryStatus> way;  // the root, then each folder entered
     {
-        auto id = identity_of(here->get());
-        if (!id) return std::unexpected(id.error());
-        way.push_back(*id);
+        auto status = status_of(here->get());
+        if (!status) return std::unexpected(status.error());
+        way.push_back(*status);
     }
     std::deque<std::string> pending;
     push_parts_front(pending, relative);
@@ -124,20 +103,16 @@ std::expected<UniqueFd, int> walk_beneath(const ConfinedRoot& root, std::string_
         pending.pop_front();
         if (part == "..") {
             if (way.size() == 1) return std::unexpected(EXDEV);
-            auto up = open_at(here->get(), "..", O_PATH | O_DIRECTORY);
-            if (!up) return up;
-            auto id = identity_of(up->get());
-            if (!id) return std::unexpected(id.error());
             way.pop_back();
-            // Moved away meanwhile: this ".." is not the folder the walk came from.
-            if (*id != way.back()) return std::unexpected(EXDEV);
+            // A ".." that is not the folder the walk came from would lead outside.
+            auto up = open_folder_above(here->get(), way.back(), O_PATH, EXDEV);
+            if (!up) return up;
             here = std::move(up);
             continue;
         }
-        struct stat st;
-        if (::fstatat(here->get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return std::unexpected(errno);
-        if (S_ISLNK(st.st_mode)) {
+        const auto st = status_at(here->get(), part);
+        if (!st) return std::unexpected(st.error());
+        if (st->kind == EntryKind::link) {
             if (++hops > MAX_LINK_HOPS) return std::unexpected(ELOOP);
             auto target = read_link_at(here->get(), part.c_str());
             if (!target) return std::unexpected(target.error());
@@ -153,13 +128,13 @@ std::expected<UniqueFd, int> walk_beneath(const ConfinedRoot& root, std::string_
             }
             continue;
         }
-        if (pending.empty()) return open_at(here->get(), part.c_str(), flags | O_NOFOLLOW);
-        if (!S_ISDIR(st.st_mode)) return std::unexpected(ENOTDIR);
-        auto next = open_at(here->get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW);
+        if (pending.empty()) return open_at(here->get(), part, flags | O_NOFOLLOW);
+        if (st->kind != EntryKind::folder) return std::unexpected(ENOTDIR);
+        auto next = open_at(here->get(), part, O_PATH | O_DIRECTORY | O_NOFOLLOW);
         if (!next) return next;
-        auto id = identity_of(next->get());
-        if (!id) return std::unexpected(id.error());
-        way.push_back(*id);
+        auto status = status_of(next->get());
+        if (!status) return std::unexpected(status.error());
+        way.push_back(*status);
         here = std::move(next);
     }
     // The path ended on a folder already entered: the root, or a ".." or a link to a folder.
@@ -207,9 +182,8 @@ std::expected<ParentAndName, int> make_parent_beneath(const ConfinedRoot& root,
         // only as far as it stays inside.
         auto next = open_beneath(root, prefix, O_PATH | O_DIRECTORY);
         if (!next && next.error() == ENOENT) {
-            const bool made = ::mkdirat(dir->get(), part.c_str(), 0777) == 0;
-            const int made_error = errno;
-            if (!made && made_error != EEXIST) return std::unexpected(made_error);
+            const auto made = make_folder_at(dir->get(), part);
+            if (!made && made.error() != EEXIST) return std::unexpected(made.error());
             next = open_beneath(root, prefix, O_PATH | O_DIRECTORY);
             // Something that is not a folder holds the name: a dangling link, say.
             if (!next && !made) return std::unexpected(EEXIST);
@@ -223,12 +197,12 @@ std::expected<ParentAndName, int> make_parent_beneath(const ConfinedRoot& root,
 std::expected<ParentAndName, int> follow_links_beneath(const ConfinedRoot& root,
                                                        ParentAndName entry, std::string relative) {
     for (int hops = 0;; ++hops) {
-        struct stat st;
-        if (::fstatat(entry.dir.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) return entry;
-            return std::unexpected(errno);
+        const auto st = status_at(entry.dir.get(), entry.name);
+        if (!st) {
+            if (st.error() == ENOENT) return entry;
+            return std::unexpected(st.error());
         }
-        if (!S_ISLNK(st.st_mode)) return entry;
+        if (st->kind != EntryKind::link) return entry;
         if (hops == MAX_LINK_HOPS) return std::unexpected(ELOOP);
         auto target = read_link_at(entry.dir.get(), entry.name.c_str());
         if (!target) return std::unexpected(target.error());

@@ -47,8 +47,14 @@ std::expected<UniqueFd, int> open_at(int dirfd, const std::string& name, int fla
     return owned(retry_eintr([&] { return ::openat(dirfd, name.c_str(), flags | O_CLOEXEC); }));
 }
 
-std::expected<UniqueFd, int> duplicate(int fd) {
-    return owned(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+std::expected<UniqueFd, int> open_folder_above(int dir, const EntryStatus& above, int flags,
+                                               int moved_error) {
+    auto up = open_at(dir, "..", flags | O_DIRECTORY);
+    if (!up) return up;
+    const auto status = status_of(up->get());
+    if (!status) return std::unexpected(status.error());
+    if (!status->same_entry(above)) return std::unexpected(moved_error);
+    return up;
 }
 
 std::expected<void, int> make_folder_at(int dirfd, const std::string& name) {

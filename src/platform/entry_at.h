@@ -36,8 +36,12 @@ std::expected<EntryStatus, int> status_at(int dirfd, const std::string& name);
 // Opens `name` in `dirfd` with `flags` (O_CLOEXEC is added), as openat would.
 std::expected<UniqueFd, int> open_at(int dirfd, const std::string& name, int flags);
 
-// A second descriptor of what `fd` is open on.
-std::expected<UniqueFd, int> duplicate(int fd);
+// Opens the folder above `dir` (its "..") with `flags`, as a walk that let go of that folder
+// on its way down climbs back to it: the folder reached must be `above`, the one the walk
+// came from, by device and inode. One reached otherwise means `dir` was moved meanwhile, and
+// the call fails with `moved_error` rather than lead the walk into some other folder.
+std::expected<UniqueFd, int> open_folder_above(int dir, const EntryStatus& above, int flags,
+                                               int moved_error);
 
 // Creates the folder `name` in `dirfd`.
 std::expected<void, int> make_folder_at(int dirfd, const std::string& name);

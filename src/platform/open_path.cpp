@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/entry_at.h"
 #include "platform/text.h"
 
 namespace kelvo::platform {
@@ -16,12 +17,6 @@ namespace {
 // Each piece stays well under PATH_MAX; a single name is at most NAME_MAX (255) bytes, so a
 // cut at a "/" always exists within it.
 constexpr std::size_t PIECE_LENGTH = 3800;
-
-std::expected<UniqueFd, int> open_at(int dirfd, const std::string& name, int flags) {
-    const int fd = retry_eintr([&] { return ::openat(dirfd, name.c_str(), flags | O_CLOEXEC); });
-    if (fd < 0) return std::unexpected(errno);
-    return UniqueFd(fd);
-}
 
 }  // namespace
 

@@ -1,14 +1,14 @@
 #include "platform/remove_tree.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
-#include "platform/dir_reader.h"
+#include "platform/entry_at.h"
 #include "platform/unique_fd.h"
+#include "platform/whole_listing.h"
 
 namespace kelvo::platform {
 namespace {
@@ -17,44 +17,14 @@ namespace {
 // a few more passes catch them without chasing a writer forever.
 constexpr int MAX_EMPTYING_PASSES = 3;
 
-constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK;
 
-std::expected<UniqueFd, int> open_folder_at(int dirfd, const char* name) {
-    UniqueFd fd(retry_eintr([&] { return ::openat(dirfd, name, FOLDER_FLAGS); }));
-    if (!fd) return std::unexpected(errno);
-    return fd;
-}
-
-std::expected<struct stat, int> status_of(int fd) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return std::unexpected(errno);
-    return st;
-}
-
-// The names in a folder, read whole before anything is removed so that removing entries
-// cannot disturb the listing. Only the names are kept: a deep tree holds one short list per
-// level, not a listing buffer or a descriptor.
-std::expected<std::vector<std::string>, int> names_in(int dir) {
-    UniqueFd listing(retry_eintr(
-        [&] { return ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK); }));
-    if (!listing) return std::unexpected(errno);
-    auto reader = DirReader::adopt(std::move(listing), std::string());
-    std::vector<std::string> names;
-    for (;;) {
-        auto entry = reader.next();
-        if (!entry) return std::unexpected(entry.error());
-        if (!*entry) return names;
-        names.emplace_back((*entry)->name);
-    }
-}
-
-// One folder on the way down: where it is (its name in the folder above and its identity,
-// to recognise that folder again when climbing back through ".."), what is left of its
-// listing, and how often it has been emptied.
+// One folder on the way down: where it is (its name in the folder above, and its status, to
+// recognise that folder again when climbing back through ".."), what is left of its listing,
+// and how often it has been emptied.
 struct Level {
     std::string name;
-    dev_t device;
-    ino_t inode;
+    EntryStatus status;
     std::vector<std::string> pending;  // names still to remove, last first
     int passes = 0;
 };
@@ -66,12 +36,10 @@ struct Level {
 // rather than removing entries of some other folder).
 class TreeRemover {
   public:
-    TreeRemover(int top, dev_t device) : top_(top), device_(device) {}
+    TreeRemover(int top, std::uint64_t device) : top_(top), device_(device) {}
 
-    std::expected<void, int> remove_folder(const char* name) {
-        auto opened = open_folder_at(top_, name);
-        if (!opened) return std::unexpected(opened.error());
-        if (auto entered = enter(std::move(*opened), name); !entered) return entered;
+    std::expected<void, int> remove(const std::string& name) {
+        if (auto first = remove_or_enter(top_, name); !first) return first;
         while (!levels_.empty()) {
             if (auto step = advance(); !step) return step;
         }
@@ -79,13 +47,26 @@ class TreeRemover {
     }
 
   private:
-    // Takes the open folder `dir` (named `name` in the current folder) as the current one.
+    // Removes the entry `name` of `dir` at once, unless it is a folder: that one becomes the
+    // current folder, to be emptied first.
+    std::expected<void, int> remove_or_enter(int dir, const std::string& name) {
+        const auto removed = remove_entry_at(dir, name);
+        if (removed) return {};
+        // Linux answers EISDIR for a folder.
+        const int unlink_error = removed.error();
+        if (unlink_error != EISDIR && unlink_error != EPERM) return std::unexpected(unlink_error);
+        auto folder = open_at(dir, name, FOLDER_FLAGS);
+        // Not a folder after all: the unlink's own error is the one that counts.
+        if (!folder)
+            return std::unexpected(folder.error() == ENOTDIR ? unlink_error : folder.error());
+        return enter(std::move(*folder), name);
+    }
+
     std::expected<void, int> enter(UniqueFd dir, std::string name) {
-        const auto st = status_of(dir.get());
-        if (!st) return std::unexpected(st.error());
-        Level level{std::move(name), st->st_dev, st->st_ino, {}, 0};
+        const auto status = status_of(dir.get());
+        if (!status) return std::unexpected(status.error());
         current_ = std::move(dir);
-        levels_.push_back(std::move(level));
+        levels_.push_back(Level{std::move(name), *status, {}, 0});
         return refill();
     }
 
@@ -94,11 +75,12 @@ class TreeRemover {
     std::expected<void, int> refill() {
         Level& level = levels_.back();
         ++level.passes;
-        if (level.device != device_) return {};
-        auto names = names_in(current_.get());
-        if (!names) return std::unexpected(names.error());
-        level.pending.assign(std::make_move_iterator(names->rbegin()),
-                             std::make_move_iterator(names->rend()));
+        if (level.status.device != device_) return {};
+        auto listing = read_whole_listing(current_.get());
+        if (!listing) return std::unexpected(listing.error());
+        level.pending.clear();
+        for (auto entry = listing->rbegin(); entry != listing->rend(); ++entry)
+            level.pending.push_back(std::move(entry->name));
         return {};
     }
 
@@ -107,32 +89,20 @@ class TreeRemover {
         if (level.pending.empty()) return leave();
         const std::string name = std::move(level.pending.back());
         level.pending.pop_back();
-        // Anything but a folder goes at once; Linux answers EISDIR for a folder.
-        if (::unlinkat(current_.get(), name.c_str(), 0) == 0) return {};
-        const int unlink_error = errno;
-        if (unlink_error != EISDIR && unlink_error != EPERM) return std::unexpected(unlink_error);
-        auto child = open_folder_at(current_.get(), name.c_str());
-        // Not a folder after all: the unlink's own error is the one that counts.
-        if (!child) return std::unexpected(child.error() == ENOTDIR ? unlink_error : child.error());
-        return enter(std::move(*child), name);
+        return remove_or_enter(current_.get(), name);
     }
 
     // The current folder is empty (or on another file system): climb to the folder above
     // and remove it there.
     std::expected<void, int> leave() {
-        const bool at_top = levels_.size() == 1;
         UniqueFd above;
-        if (!at_top) {
-            auto parent = open_folder_at(current_.get(), "..");
+        if (levels_.size() > 1) {
+            auto parent = open_folder_above(current_.get(), levels_[levels_.size() - 2].status,
+                                            FOLDER_FLAGS, ENOENT);
             if (!parent) return std::unexpected(parent.error());
-            const auto st = status_of(parent->get());
-            if (!st) return std::unexpected(st.error());
-            const Level& expected = levels_[levels_.size() - 2];
-            if (st->st_dev != expected.device || st->st_ino != expected.inode)
-                return std::unexpected(ENOENT);
             above = std::move(*parent);
         }
-        const int parent_fd = at_top ? top_ : above.get();
+        const int parent_fd = above.valid() ? above.get() : top_;
         Level& level = levels_.back();
         if (::unlinkat(parent_fd, level.name.c_str(), AT_REMOVEDIR) != 0) {
             if (errno != ENOTEMPTY || level.passes == MAX_EMPTYING_PASSES)
@@ -145,7 +115,7 @@ class TreeRemover {
     }
 
     int top_;
-    dev_t device_;
+    std::uint64_t device_;
     UniqueFd current_;
     std::vector<Level> levels_;  // the folders on the way down from the one being removed
 };
@@ -153,14 +123,9 @@ class TreeRemover {
 }  // namespace
 
 std::expected<void, int> remove_tree_at(int dirfd, const std::string& name) {
-    const auto st = status_of(dirfd);
-    if (!st) return std::unexpected(st.error());
-    if (::unlinkat(dirfd, name.c_str(), 0) == 0) return {};
-    const int unlink_error = errno;
-    if (unlink_error != EISDIR && unlink_error != EPERM) return std::unexpected(unlink_error);
-    auto removed = TreeRemover(dirfd, st->st_dev).remove_folder(name.c_str());
-    if (!removed && removed.error() == ENOTDIR) return std::unexpected(unlink_error);
-    return removed;
+    const auto status = status_of(dirfd);
+    if (!status) return std::unexpected(status.error());
+    return TreeRemover(dirfd, status->device).remove(name);
 }
 
 }  // namespace kelvo::platform

@@ -56,6 +56,15 @@ bool entry_exists(const platform::ParentAndName& entry) {
     return platform::status_at(entry.dir.get(), entry.name).has_value();
 }
 
+// Whether the link at `relative` leads to a folder inside the root; only the error text of a
+// failed delete depends on it.
+bool leads_to_folder(const WorkspaceRoot& root, std::string_view relative) {
+    const auto target = platform::open_beneath(root, relative, O_PATH);
+    if (!target) return false;
+    const auto status = platform::status_of(target->get());
+    return status && status->kind == platform::EntryKind::folder;
+}
+
 std::string json_string(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
@@ -160,27 +169,20 @@ WorkspaceAnswer delete_workspace_entry(std::string_view root, std::string_view r
     const auto own = platform::status_at(entry->dir.get(), entry->name);
     if (!own) return fail(DOES_NOT_EXIST);
 
-    if (own->kind == platform::EntryKind::link) {
-        // The link itself goes, never its target: a link that points outside the root, or
-        // nowhere at all, is still an entry inside it, and one that could not be removed
-        // would stay in the listing for good. Its target only picks the error text.
-        const auto target = platform::open_beneath(t->root, t->path.text(), O_PATH);
-        const auto seen =
-            target ? platform::status_of(target->get()) : std::unexpected(target.error());
-        const bool to_folder = seen && seen->kind == platform::EntryKind::folder;
-        const auto removed = platform::remove_entry_at(entry->dir.get(), entry->name);
-        if (removed) return "null";
-        return fail(to_folder ? "Failed to delete folder: " : "Failed to delete file: ",
-                    removed.error());
-    }
     if (own->kind == platform::EntryKind::folder) {
         const auto removed = platform::remove_tree_at(entry->dir.get(), entry->name);
         if (!removed) return fail("Failed to delete folder: ", removed.error());
         return "null";
     }
+    // A link goes itself, never its target: a link that points outside the root, or nowhere
+    // at all, is still an entry inside it, and one that could not be removed would stay in
+    // the listing for good.
     const auto removed = platform::remove_entry_at(entry->dir.get(), entry->name);
     if (removed) return "null";
-    return fail("Failed to delete file: ", removed.error());
+    const bool to_folder =
+        own->kind == platform::EntryKind::link && leads_to_folder(t->root, t->path.text());
+    return fail(to_folder ? "Failed to delete folder: " : "Failed to delete file: ",
+                removed.error());
 }
 
 }  // namespace kelvo::workspace

@@ -16,6 +16,7 @@
 #include "platform/path.h"
 #include "platform/stat.h"
 #include "platform/text.h"
+#include "platform/whole_listing.h"
 
 namespace kelvo::workspace {
 namespace {
@@ -49,28 +50,7 @@ WorkspaceEntry make_entry(std::string_view name, std::string_view relative,
     return e;
 }
 
-// One entry of a folder's listing, kept after the listing's descriptor is gone.
-struct Listed {
-    std::string name;
-    platform::EntryType type;
-};
-
-// Reads a folder's listing whole: the walk then needs the folder's descriptor only for the
-// entries' metadata, and a deep tree holds its names, not a listing buffer, per level.
-std::expected<std::vector<Listed>, int> read_listing(int dir) {
-    auto listing = platform::duplicate(dir);
-    if (!listing) return std::unexpected(listing.error());
-    auto reader = platform::DirReader::adopt(std::move(*listing), std::string());
-    std::vector<Listed> entries;
-    for (;;) {
-        auto next = reader.next();
-        if (!next) return std::unexpected(next.error());
-        if (!*next) return entries;
-        entries.push_back(Listed{std::string((*next)->name), (*next)->type});
-    }
-}
-
-bool is_link(int dir, const Listed& entry) {
+bool is_link(int dir, const platform::ListedEntry& entry) {
     if (entry.type == platform::EntryType::symlink) return true;
     if (entry.type != platform::EntryType::unknown) return false;
     const auto own = platform::metadata_at(dir, entry.name.c_str(), platform::FollowLinks::no);
@@ -107,7 +87,7 @@ class Collector {
         std::string relative;
         platform::EntryStatus status;  // checked against its ".." when the walk comes back up
         bool through_link;  // entered through a link: its ".." is not the frame above
-        std::vector<Listed> entries;
+        std::vector<platform::ListedEntry> entries;
         std::size_t next = 0;
     };
 
@@ -119,7 +99,7 @@ class Collector {
         const auto status = platform::status_of(dir.get());
         if (!status)
             return std::unexpected(failure(DIRECTORY_FAILURE, full_path(relative), status.error()));
-        auto entries = read_listing(dir.get());
+        auto entries = platform::read_whole_listing(dir.get());
         if (!entries)
             return std::unexpected(failure(ENTRY_FAILURE, full_path(relative), entries.error()));
         descent_.emplace(status->device, status->inode);
@@ -131,7 +111,7 @@ class Collector {
     std::expected<void, std::string> step() {
         Frame& top = frames_.back();
         if (top.next == top.entries.size()) return pop();
-        const Listed& entry = top.entries[top.next++];
+        const platform::ListedEntry& entry = top.entries[top.next++];
         std::string relative = top.relative;
         platform::append_path_component(relative, entry.name);
         const int dir = top.dir.get();
@@ -158,20 +138,19 @@ class Collector {
         descent_.erase({done.status.device, done.status.inode});
         if (frames_.empty() || frames_.back().dir.valid()) return {};
         Frame& parent = frames_.back();
-        auto up = platform::open_at(done.dir.get(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-        const auto status = up ? platform::status_of(up->get()) : std::unexpected(up.error());
-        if (!status)
+        // A parent moved away while the walk was below it is not the folder it left.
+        auto up = platform::open_folder_above(done.dir.get(), parent.status, O_RDONLY | O_NOFOLLOW,
+                                              ENOENT);
+        if (!up)
             return std::unexpected(
-                failure(DIRECTORY_FAILURE, full_path(parent.relative), status.error()));
-        // Moved away while the walk was below it: this is not the folder it left.
-        if (!status->same_entry(parent.status))
-            return std::unexpected(failure(DIRECTORY_FAILURE, full_path(parent.relative), ENOENT));
+                failure(DIRECTORY_FAILURE, full_path(parent.relative), up.error()));
         parent.dir = std::move(*up);
         return {};
     }
 
     // The folder to walk into, or nothing when it must not be entered.
-    std::expected<std::optional<UniqueFd>, int> open_child(int dir, const Listed& entry,
+    std::expected<std::optional<UniqueFd>, int> open_child(int dir,
+                                                           const platform::ListedEntry& entry,
                                                            const std::string& relative,
                                                            bool through_link) {
         constexpr int FLAGS = O_RDONLY | O_DIRECTORY | O_NONBLOCK;

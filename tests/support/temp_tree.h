@@ -23,8 +23,8 @@ class TempTree {
         root_ = pattern;
     }
     ~TempTree() {
-        // Trees deeper than a path can name are beyond remove_all; the workspace's own
-        // removal takes any depth.
+        // Trees deeper than a path can name are beyond remove_all; the platform's removal,
+        // which the workspace deletes with, takes any depth.
         const std::filesystem::path root(root_);
         const int parent = ::open(root.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (parent < 0) return;

@@ -285,6 +285,28 @@ TEST_F(WorkspaceFiles, DeleteRemovesADanglingLinkItselfAndCreateStillRefusesIt) 
     expect_outside_untouched();
 }
 
+// A link that cannot be removed is named by what it leads to, as its target would be.
+TEST_F(WorkspaceFiles, ALinkThatCannotBeDeletedIsNamedByItsTarget) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may remove entries of any folder";
+    ws_.file("target/file.txt");
+    ws_.dir("locked");
+    ws_.symlink("../target", "locked/to-folder");
+    ws_.symlink("../target/file.txt", "locked/to-file");
+    ws_.symlink("../gone", "locked/to-nothing");
+    ASSERT_EQ(::chmod(ws_.path("locked").c_str(), 0555), 0);
+    const std::pair<std::string_view, std::string> cases[] = {
+        {"locked/to-folder", error("Failed to delete folder: Permission denied (os error 13)")},
+        {"locked/to-file", error("Failed to delete file: Permission denied (os error 13)")},
+        {"locked/to-nothing", error("Failed to delete file: Permission denied (os error 13)")},
+    };
+    for (const auto& [relative, expected] : cases) {
+        EXPECT_EQ(remove(relative), expected) << relative;
+        EXPECT_TRUE(fs::is_symlink(ws_.path(relative))) << relative;
+    }
+    EXPECT_TRUE(fs::exists(ws_.path("target/file.txt")));
+    ASSERT_EQ(::chmod(ws_.path("locked").c_str(), 0755), 0);
+}
+
 TEST_F(WorkspaceFiles, DeleteNeverFollowsLinksOutside) {
     ws_.symlink(outside_.root(), "out");
     ws_.file("tree/file.txt");

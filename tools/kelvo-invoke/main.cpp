@@ -62,7 +62,7 @@ kelvo::ChannelResolver attach_channel(nlohmann::json& args, Output& output,
 void run_line(const std::string& text, Output& output, std::uint64_t& channels) {
     // Refused before parsing: a NUL would silently end the line, and nesting beyond the
     // bound would exhaust the stack of the parser or of whatever prints the value.
-    if (text.find('\0') != std::string::npos) {
+    if (kelvo::platform::has_nul(text)) {
         reject_line(output, "null", "input line holds a NUL byte");
         return;
     }
