@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program with its window and runs the end-to-end tests: the test executable (the
 # program with WebDriver automation allowed) under a virtual display, driven by WebKitWebDriver.
-# Usage: test-e2e.sh [SUITE...]   (suite files relative to tests/e2e; all of suites/ by default)
+# Usage: test-e2e.sh [SUITE...]   (suite files or folders relative to tests/e2e; all of suites/ by
+# default)
 # KELVO_E2E_BUILD_DIR names the build folder (build/release by default), so several checkouts or
 # people can build and test side by side.
 set -euo pipefail
@@ -19,20 +20,45 @@ fi
 
 (cd tests/e2e && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; })
 
-suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(suites/)
+args=("$@")
+[ ${#args[@]} -gt 0 ] || args=(suites/)
+suites=()
+for arg in "${args[@]}"; do
+  if [ -d "tests/e2e/$arg" ]; then
+    while IFS= read -r file; do suites+=("${file#tests/e2e/}"); done \
+      < <(find "tests/e2e/$arg" -name '*.test.mjs' | sort)
+  else
+    suites+=("$arg")
+  fi
+done
 
-# One program at a time: instances started together would share the one scratch profile.
+# Each suite file runs in a scratch profile of its own (on-display.sh makes one per call), so the
+# modes, layout and theme one suite stores never reach the next. One program at a time.
 tap=$(mktemp)
 trap 'rm -f "$tap"' EXIT
 status=0
-tests/e2e/on-display.sh node --test --test-concurrency=1 \
-  --test-reporter=spec --test-reporter-destination=stdout \
-  --test-reporter=tap --test-reporter-destination="$tap" "${suites[@]}" || status=$?
+passed=0
+failed_suites=()
+for suite in "${suites[@]}"; do
+  suite_status=0
+  : >"$tap"
+  tests/e2e/on-display.sh node --test --test-concurrency=1 \
+    --test-reporter=spec --test-reporter-destination=stdout \
+    --test-reporter=tap --test-reporter-destination="$tap" "$suite" || suite_status=$?
+  count=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$tap" | tail -1)
+  passed=$((passed + ${count:-0}))
+  if [ "$suite_status" -ne 0 ]; then
+    status=$suite_status
+    failed_suites+=("$suite")
+  fi
+done
 
-passed=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$tap" | tail -1)
-if [ "$status" -eq 0 ] && [ "${passed:-0}" -eq 0 ]; then
+echo "End-to-end: $passed tests passed in ${#suites[@]} suite files."
+if [ ${#failed_suites[@]} -gt 0 ]; then
+  echo "Failed: ${failed_suites[*]}" >&2
+  exit "$status"
+fi
+if [ "$passed" -eq 0 ]; then
   echo "No end-to-end test ran." >&2
   exit 1
 fi
-exit "$status"
