@@ -50,13 +50,15 @@ std::expected<std::unique_ptr<Application>, std::string> Application::build(
         return std::unexpected("cannot open the display");
     }
     std::unique_ptr<Application> app(new Application(std::move(builder), std::move(context)));
-    app->color_scheme_ = std::make_unique<ColorSchemeFollower>();
     if (app->context_.assets.find(page_path_for("/")) == nullptr) {
         return std::unexpected("the embedded page has no start page");
     }
     app->create_window();
     app->create_web_view();
     app->load_start_page();
+    // Started last: its bus connection is made on a GDBus thread, which must not register
+    // GIO's socket types while this thread does so inside the web view's set-up.
+    app->color_scheme_ = std::make_unique<ColorSchemeFollower>();
     return app;
 }
 

@@ -38,6 +38,13 @@ ColorSchemeFollower::ColorSchemeFollower() : cancellable_(g_cancellable_new()) {
         g_object_get(settings, PREFER_DARK_PROPERTY, &dark, nullptr);
         toolkit_default_ = dark;
     }
+    // The connection is made on a GDBus thread. Two threads registering GIO's socket address
+    // types at once can deadlock inside GLib's type system (seen at start-up beside WebKit's
+    // own set-up), so they are registered here first, on this thread.
+    g_type_ensure(G_TYPE_INET_SOCKET_ADDRESS);
+    g_type_ensure(G_TYPE_PROXY_ADDRESS);
+    g_type_ensure(G_TYPE_UNIX_SOCKET_ADDRESS);
+    g_type_ensure(G_TYPE_SOCKET_CLIENT);
     g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), &ColorSchemeFollower::on_bus, this);
 }
 
