@@ -42,7 +42,8 @@ failed_suites=()
 for suite in "${suites[@]}"; do
   suite_status=0
   : >"$tap"
-  tests/e2e/on-display.sh node --test --test-concurrency=1 \
+  # A program that never shows its window must fail the run, not hold it up.
+  timeout --kill-after=15 900 tests/e2e/on-display.sh node --test --test-concurrency=1 \
     --test-reporter=spec --test-reporter-destination=stdout \
     --test-reporter=tap --test-reporter-destination="$tap" "$suite" || suite_status=$?
   count=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$tap" | tail -1)
@@ -53,7 +54,7 @@ for suite in "${suites[@]}"; do
   fi
 done
 
-echo "End-to-end: $passed tests passed in ${#suites[@]} suite files."
+echo "end-to-end: $passed passed, ${#failed_suites[@]} suite files failed (of ${#suites[@]})"
 if [ ${#failed_suites[@]} -gt 0 ]; then
   echo "Failed: ${failed_suites[*]}" >&2
   exit "$status"

@@ -14,13 +14,35 @@ for suite in "${suites[@]}"; do
   fi
 done
 
+# Every step's output is kept, so the run can end on one line that counts what ran.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
 # Runs one step and says how long it took.
 step() {
   local name=$1 start=$SECONDS
   shift
   echo "== $name"
-  "$@"
+  "$@" 2>&1 | tee "$logs/$(printf '%02d' "$(ls "$logs" | wc -l)").log"
   echo "== $name: $((SECONDS - start)) s"
+}
+
+# Sums the tests of every runner: ctest's "out of N", Vitest's "Tests N passed" and the
+# end-to-end script's "N passed". Skipped C++ tests are counted apart.
+summary() {
+  local all ran skipped
+  all=$(cat "$logs"/*.log | sed 's/\x1b\[[0-9;]*m//g')
+  ran=$(printf '%s\n' "$all" | awk '
+    /tests passed, 0 tests failed out of/ { n += $NF }
+    /^ *Tests +[0-9]+ passed/ { n += $2 }
+    /^end-to-end: [0-9]+ passed/ { n += $2 }
+    END { print n + 0 }')
+  skipped=$(printf '%s\n' "$all" | grep -c '(Skipped)$' || true)
+  if [ "$ran" -eq 0 ]; then
+    echo "No test ran." >&2
+    exit 1
+  fi
+  echo "total: $((ran - skipped)) passed, 0 failed, $skipped skipped"
 }
 
 back_end_tests() {
@@ -37,3 +59,4 @@ step "back end as an unprivileged user" bash scripts/test-unprivileged.sh
 step "threaded layers (ThreadSanitizer)" bash scripts/test-tsan.sh
 step "page" bash scripts/test-ui.sh
 step "end to end" bash scripts/test-e2e.sh
+summary
