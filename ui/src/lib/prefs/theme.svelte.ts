@@ -16,10 +16,6 @@ export const themeState = $state({ isDarkTheme: false });
 let themePreference: ThemePreference = 'system';
 let systemQuery: MediaQueryList | null = null;
 
-export function getThemePreference(): ThemePreference {
-	return themePreference;
-}
-
 export function resolveDarkTheme(
 	preference: ThemePreference = themePreference,
 	query: Pick<MediaQueryList, 'matches'> | null = systemQuery
