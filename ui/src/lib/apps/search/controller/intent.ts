@@ -4,9 +4,9 @@
 import { invoke } from '$lib/shell/bridge';
 import { addDriveScanCount } from '../drive-scan';
 import { normalizeTreePath, toBackendPath } from '../form/paths';
+import { countText } from '../results/format';
 import { currentQuery, FOLDER_BATCH_THREADS, type ControllerCore, type FolderBatchAnswer } from './controller-core';
 import { appendResultsCapped, hasFolder, withFolders, withoutFolders } from './folder-sets';
-import { resultCountText } from './run-search';
 import { maxResults } from './search-state';
 
 export async function toggleDirectory(core: ControllerCore, path: string, depth: number): Promise<void> {
@@ -93,7 +93,7 @@ export async function scanIntentFolder(core: ControllerCore, path: string): Prom
 		state.searchStatus =
 			n >= maxResults
 				? `Intent ready (${n} results, max cap reached).`
-				: `Intent ready (${resultCountText(n)}). Expand folders to continue.`;
+				: `Intent ready (${countText(n, 'result')}). Expand folders to continue.`;
 	} catch (error) {
 		if (!isCurrent()) return;
 		console.error('Intent folder scan failed:', error);

@@ -6,7 +6,8 @@ import { invoke } from '$lib/shell/bridge';
 import { addDriveScanCount, initDriveScan, stopDriveCountAnimations } from '../drive-scan';
 import { validateSearchForm } from '../form/validation';
 import { invokeBatchSearch, invokeStreamingSearch } from '../progress/progress-channel';
-import { pluralS } from '../progress/apply-progress';
+import { doneStatus } from '../progress/apply-progress';
+import { countText } from '../results/format';
 import {
 	createRunContext,
 	currentQuery,
@@ -45,10 +46,6 @@ export function emptyRunView(core: ControllerCore): void {
 
 export function isIntentRun(state: SearchState): boolean {
 	return state.intentEnabled && state.layoutMode !== 'group';
-}
-
-export function resultCountText(n: number): string {
-	return `${n} result${pluralS(n)}`;
 }
 
 export async function runSearch(core: ControllerCore): Promise<void> {
@@ -121,7 +118,7 @@ async function runIntent(core: ControllerCore, runId: number, targets: string[])
 	for (const target of targets) addDriveScanCount(state, runtime, target, 1, runtime.runDriveRoots);
 	state.results = appendResultsCapped([], answer.entries, maxResults);
 	state.intentEmptyFolders = withoutFolders(state.intentEmptyFolders, targets);
-	state.searchStatus = `Intent ready (${resultCountText(state.results.length)}). Expand folders to continue.`;
+	state.searchStatus = `Intent ready (${countText(state.results.length, 'result')}). Expand folders to continue.`;
 }
 
 async function runWithProgress(core: ControllerCore, runId: number, targets: string[]): Promise<void> {
@@ -135,8 +132,7 @@ async function runWithProgress(core: ControllerCore, runId: number, targets: str
 		await invokeStreamingSearch(targets, query, runId, context);
 		if (state.activeRunId !== runId) return;
 		if (!state.searchStatus.startsWith('Done')) {
-			const cap = state.streamTruncated ? ', max cap reached' : '';
-			state.searchStatus = `Done (${resultCountText(state.results.length)}${cap})`;
+			state.searchStatus = doneStatus(state.results.length, state.streamTruncated);
 		}
 		return;
 	}
@@ -145,5 +141,5 @@ async function runWithProgress(core: ControllerCore, runId: number, targets: str
 	const answer = await invokeBatchSearch(targets, query, runId, context);
 	if (state.activeRunId !== runId) return;
 	state.results = appendResultsCapped([], answer, maxResults);
-	state.searchStatus = `Done (${resultCountText(state.results.length)})`;
+	state.searchStatus = doneStatus(state.results.length, false);
 }

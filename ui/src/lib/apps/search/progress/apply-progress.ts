@@ -9,10 +9,12 @@ import {
 	withoutFolders
 } from '../controller/folder-sets';
 import { maxResults, type SearchRuntime, type SearchState } from '../controller/search-state';
+import { countText } from '../results/format';
 import type { CompletionPayload, ProgressPayload } from './messages';
 
-export function pluralS(n: number): string {
-	return n === 1 ? '' : 's';
+/** The status of a run that has ended, with the cap when it cut the matches short. */
+export function doneStatus(resultCount: number, truncated: boolean): string {
+	return `Done (${countText(resultCount, 'result')}${truncated ? ', max cap reached' : ''})`;
 }
 
 export function applyStreamingProgress(
@@ -43,8 +45,7 @@ export function applyStreamingProgress(
 	}
 
 	const mode = state.activeRunMode === 'batch' ? 'Batch' : 'Streaming';
-	const n = payload.totalResults;
-	state.searchStatus = `${mode}: scanned ${payload.scannedFolders} folders, ${n} result${pluralS(n)}`;
+	state.searchStatus = `${mode}: scanned ${payload.scannedFolders} folders, ${countText(payload.totalResults, 'result')}`;
 }
 
 export function applyCompleted(
@@ -56,8 +57,7 @@ export function applyCompleted(
 	state.streamTruncated = payload.truncated;
 	// Replaced only when it holds something: a new empty map would still rebuild the tree.
 	if (!isEmptySet(state.scanningFolders)) state.scanningFolders = emptyFolderSet;
-	const n = payload.totalResults;
-	state.searchStatus = `Done (${n} result${pluralS(n)}${payload.truncated ? ', max cap reached' : ''})`;
+	state.searchStatus = doneStatus(payload.totalResults, payload.truncated);
 	const settle = runtime.streamCompletionResolvers.get(runId);
 	if (settle) {
 		runtime.streamCompletionResolvers.delete(runId);

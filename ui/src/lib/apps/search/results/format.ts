@@ -1,3 +1,8 @@
+/** "1 result", "2 results": a count and its word, plural unless the count is one. */
+export function countText(n: number, word: string): string {
+	return `${n} ${word}${n === 1 ? '' : 's'}`;
+}
+
 /**
  * The duration label of the status bar. Seconds are rounded to tenths exactly as `toFixed(1)`
  * rounds the stored value (1,150 ms reads "1.1 s"), and the minute form is taken from the
