@@ -1,6 +1,7 @@
 // Leaving a run (stop) and forgetting its results (clearing).
 
 import { invoke } from '$lib/shell/bridge';
+import { settleRunCompletion } from '../progress/progress-channel';
 import type { ControllerCore } from './controller-core';
 import { dropFoldersInFlight, emptyRunView } from './run-search';
 
@@ -19,11 +20,7 @@ export async function stopSearch(core: ControllerCore): Promise<void> {
 	state.searchStatus = 'Stopping search...';
 
 	// Lets the stopped run's invocation end; it then finds itself superseded.
-	const settle = runtime.streamCompletionResolvers.get(stoppedRunId);
-	if (settle) {
-		runtime.streamCompletionResolvers.delete(stoppedRunId);
-		settle();
-	}
+	settleRunCompletion(runtime.streamCompletionResolvers, stoppedRunId);
 	runtime.streamWorkerRef.current?.postMessage({ type: 'reset', runId: stoppedRunId });
 
 	// The answer may arrive after a new run has begun; its status is that run's, not ours.

@@ -10,6 +10,7 @@ import {
 } from '../controller/folder-sets';
 import { maxResults, type SearchRuntime, type SearchState } from '../controller/search-state';
 import { countText } from '../results/format';
+import { settleRunCompletion } from './progress-channel';
 import type { CompletionPayload, ProgressPayload } from './messages';
 
 /** The status of a run that has ended, with the cap when it cut the matches short. */
@@ -58,9 +59,5 @@ export function applyCompleted(
 	// Replaced only when it holds something: a new empty map would still rebuild the tree.
 	if (!isEmptySet(state.scanningFolders)) state.scanningFolders = emptyFolderSet;
 	state.searchStatus = doneStatus(payload.totalResults, payload.truncated);
-	const settle = runtime.streamCompletionResolvers.get(runId);
-	if (settle) {
-		runtime.streamCompletionResolvers.delete(runId);
-		settle();
-	}
+	settleRunCompletion(runtime.streamCompletionResolvers, runId);
 }

@@ -12,6 +12,14 @@ export function waitForRunCompletion(context: RunContext, runId: number): Promis
 	return new Promise<void>((resolve) => context.streamCompletionResolvers.set(runId, resolve));
 }
 
+/** Ends the wait for a run's completion, if anything still waits for it. */
+export function settleRunCompletion(resolvers: Map<number, () => void>, runId: number): void {
+	const settle = resolvers.get(runId);
+	if (!settle) return;
+	resolvers.delete(runId);
+	settle();
+}
+
 export function resetProgressWorker(context: RunContext, runId: number): void {
 	context.getStreamWorker()?.postMessage({ type: 'reset', runId });
 }
