@@ -1,3 +1,5 @@
+import { MAX_DRIVE_COLUMNS } from '../drive-scan';
+
 export interface DriveScanRow {
 	/** The drive key, or "Drive 1" to "Drive 4" for a column without a drive. */
 	label: string;
@@ -6,14 +8,12 @@ export interface DriveScanRow {
 	active: boolean;
 }
 
-const DRIVE_COLUMNS = 4;
-
 /** The status bar's four drive columns: the first four drives in arrival order, then blanks. */
 export function driveScanRowsOf(
 	driveScanOrder: readonly string[],
 	displayedCounts: Readonly<Record<string, number>>
 ): DriveScanRow[] {
-	return Array.from({ length: DRIVE_COLUMNS }, (_, slot) => {
+	return Array.from({ length: MAX_DRIVE_COLUMNS }, (_, slot) => {
 		const key = driveScanOrder[slot];
 		if (key === undefined) return { label: `Drive ${slot + 1}`, scanned: 0, active: false };
 		const scanned = Object.hasOwn(displayedCounts, key) ? displayedCounts[key] : 0;
