@@ -5,11 +5,10 @@ import { invoke } from '$lib/shell/bridge';
 import { readStoredSearchModes, restoreSearchModes } from '$lib/prefs/preferences';
 import { loadSearchProfile, saveSearchProfile, type SearchProfileContext } from '../filter-file';
 import { buildFilterRows } from '../form/filter-rows';
-import { pickSystemRoot } from '../form/paths';
 import { connectProgressWorker, startProgressWorker } from '../progress/progress-worker';
 import type { ProgressWorkerPort } from '../progress/messages';
 import type { ControllerCore } from './controller-core';
-import { applyDefaultExcludedFoldersIfEmpty, isAllDrives } from './form-operations';
+import { applyDefaultExcludedFoldersIfEmpty, ensureDriveScopeSelection } from './form-operations';
 import { onIntentModeChanged, onLayoutModeChanged, onStreamingModeChanged } from './mode-events';
 import { clearSearchResults } from './stop-and-clear';
 
@@ -39,10 +38,7 @@ async function loadRoots(core: ControllerCore): Promise<void> {
 	const { state } = core;
 	try {
 		state.availableRoots = await invoke<string[]>('list_search_roots');
-		const form = state.searchForm;
-		if (form.scopeMode === 'drive' && isAllDrives(form.scopeDrive)) {
-			form.scopeDrive = pickSystemRoot(state.availableRoots);
-		}
+		if (state.searchForm.scopeMode === 'drive') ensureDriveScopeSelection(state);
 		applyDefaultExcludedFoldersIfEmpty(state);
 	} catch (error) {
 		console.error('Loading drive roots failed:', error);
