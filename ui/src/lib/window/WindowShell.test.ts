@@ -48,7 +48,7 @@ describe('WindowShell', () => {
 	it('opens the app picker and closes it with Escape; choosing an app closes it too', async () => {
 		render(WindowShell);
 		await fireEvent.click(screen.getByRole('button', { name: 'Open app picker' }));
-		expect(screen.getByRole('dialog', { name: 'Applications' }).textContent).toContain('Active');
+		expect((await screen.findByRole('dialog', { name: 'Applications' })).textContent).toContain('Active');
 		await fireEvent.keyDown(window, { key: 'Escape' });
 		expect(screen.queryByRole('dialog', { name: 'Applications' })).toBeNull();
 
@@ -65,7 +65,7 @@ describe('WindowShell', () => {
 		expect(screen.queryByRole('button', { name: 'Save Filter' })).toBeNull();
 
 		await fireEvent.click(launcher);
-		expect(screen.getByRole('dialog', { name: 'Applications' }).textContent).not.toContain('Active');
+		expect((await screen.findByRole('dialog', { name: 'Applications' })).textContent).not.toContain('Active');
 		await fireEvent.click(screen.getByRole('button', { name: /^Search/ }));
 		expect(launcher.textContent?.trim()).toBe('Kelvo Search App');
 		expect(screen.getByRole('button', { name: 'Save Filter' })).toBeTruthy();

@@ -142,9 +142,16 @@ describe('SearchBuilderPanel form controls', () => {
 	});
 });
 
+// The dialog's chunk arrives after the panel renders.
+async function renderOpenDialog() {
+	const props = renderPanel({ showAdvanced: true });
+	await screen.findByRole('dialog', { name: 'Advanced Filters' });
+	return props;
+}
+
 describe('Advanced Filters dialog', () => {
-	it('shows three excluded folders and counts the rest from the fourth on', () => {
-		const { searchForm } = renderPanel({ showAdvanced: true });
+	it('shows three excluded folders and counts the rest from the fourth on', async () => {
+		const { searchForm } = await renderOpenDialog();
 		searchForm.excludedFolders = ['/a', '/b', '/c'];
 		flushSync();
 		expect(screen.queryByText(/more$/)).toBeNull();
@@ -154,7 +161,7 @@ describe('Advanced Filters dialog', () => {
 	});
 
 	it('stores the size fields as typed text', async () => {
-		const { searchForm } = renderPanel({ showAdvanced: true });
+		const { searchForm } = await renderOpenDialog();
 		const min = screen.getByPlaceholderText('Min');
 		await fireEvent.input(min, { target: { value: '5' } });
 		expect(searchForm.sizeMin).toBe('5');
@@ -163,7 +170,7 @@ describe('Advanced Filters dialog', () => {
 	});
 
 	it('closes only the excluded-folder dialog from its backdrop', async () => {
-		const props = renderPanel({ showAdvanced: true });
+		const props = await renderOpenDialog();
 		await fireEvent.click(button('Edit'));
 		const excluded = screen.getByRole('dialog', { name: 'Excluded Folders' });
 		expect(within(excluded).getByRole('button', { name: 'Clear all' })).toHaveProperty('disabled', true);

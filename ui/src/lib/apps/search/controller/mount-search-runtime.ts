@@ -3,7 +3,7 @@
 
 import { invoke } from '$lib/shell/bridge';
 import { readStoredSearchModes, restoreSearchModes } from '$lib/prefs/preferences';
-import { loadSearchProfile, saveSearchProfile, type SearchProfileContext } from '../filter-file';
+import type { SearchProfileContext } from '../filter-file';
 import { buildFilterRows } from '../form/filter-rows';
 import { connectProgressWorker, startProgressWorker } from '../progress/progress-worker';
 import type { ProgressWorkerPort } from '../progress/messages';
@@ -34,6 +34,17 @@ function profileContext(core: ControllerCore): SearchProfileContext {
 	};
 }
 
+// Saving and loading a filter file start from a file dialog, so their module is fetched then.
+async function saveProfile(core: ControllerCore): Promise<void> {
+	const { saveSearchProfile } = await import('../filter-file');
+	await saveSearchProfile(profileContext(core));
+}
+
+async function loadProfile(core: ControllerCore): Promise<void> {
+	const { loadSearchProfile } = await import('../filter-file');
+	await loadSearchProfile(profileContext(core));
+}
+
 async function loadRoots(core: ControllerCore): Promise<void> {
 	const { state } = core;
 	try {
@@ -51,8 +62,8 @@ async function loadRoots(core: ControllerCore): Promise<void> {
 export function mountSearchRuntime(core: ControllerCore, options: MountOptions = {}): () => void {
 	const { state, runtime } = core;
 	const listeners: [string, (event: Event) => void][] = [
-		['kelvo-save-filter', () => void saveSearchProfile(profileContext(core))],
-		['kelvo-load-filter', () => void loadSearchProfile(profileContext(core))],
+		['kelvo-save-filter', () => void saveProfile(core)],
+		['kelvo-load-filter', () => void loadProfile(core)],
 		['kelvo-streaming-mode-changed', (event) => onStreamingModeChanged(state, event)],
 		['kelvo-intent-mode-changed', (event) => onIntentModeChanged(state, event)],
 		['kelvo-layout-mode-changed', (event) => onLayoutModeChanged(state, event)]
