@@ -16,6 +16,7 @@
 #include "streaming/progress_flusher.h"
 #include "streaming/run_ids.h"
 #include "streaming/slow_round.h"
+#include "streaming/mount_watch.h"
 #include "streaming/step_queue.h"
 
 namespace kelvo::streaming {
@@ -70,9 +71,10 @@ std::size_t open_listing_cap() {
     return std::clamp<std::size_t>(platform::raise_open_file_limit() / 4, 16, MAX_OPEN_LISTINGS);
 }
 
-FolderTask new_task(std::string path) {
+FolderTask new_task(std::string path, bool is_root = false) {
     FolderTask task;
     task.path = std::move(path);
+    task.is_root = is_root;
     return task;
 }
 
@@ -93,8 +95,9 @@ class StreamingRun {
                  const FolderStep& step, const std::vector<std::string>& roots)
         : s_(settings),
           visited_(roots),
-          queue_(pool, step, filters, settings.run_id, open_listing_cap()) {
-        for (const std::string& root : roots) queue_.push_back(new_task(root));
+          mounts_(roots),
+          queue_(pool, step, filters, mounts_, settings.run_id, open_listing_cap()) {
+        for (const std::string& root : roots) queue_.push_back(new_task(root, true));
     }
 
     // Runs the rounds, handing each round's report to `sender`. False when the flusher is gone.
@@ -128,6 +131,9 @@ class StreamingRun {
             stopped_ = true;  // the whole round is dropped, its open listings with it
             return true;
         }
+        // Before this round's subfolders are handed out: a file system mounted meanwhile is
+        // then known to every step that opens or lists them.
+        mounts_.refresh();
         ProgressEvent report;
         for (FolderScan& scan : scans) {
             if (scan.task.started_reported) continue;
@@ -185,6 +191,7 @@ class StreamingRun {
 
     Settings s_;
     VisitedSet visited_;
+    MountWatch mounts_;
     StepQueue queue_;
     std::uint64_t scanned_folders_ = 0;
     std::uint64_t total_results_ = 0;
