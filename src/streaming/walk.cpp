@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -100,9 +101,11 @@ class StreamingRun {
         for (const std::string& root : roots) queue_.push_back(new_task(root, true));
     }
 
-    // Runs the rounds, handing each round's report to `sender`. False when the flusher is gone.
-    bool run_rounds(StreamEventQueue::Sender& sender) {
-        last_message_ = Clock::now();
+    // Runs the rounds, handing each round's report to `sender`, whose flusher started at
+    // `start`. False when the flusher is gone.
+    bool run_rounds(StreamEventQueue::Sender& sender, SteadyTime start) {
+        last_message_ = start;
+        flushes_.emplace(PROGRESS_FLUSH_INTERVAL, start);
         while (!queue_.empty() && total_results_ < s_.limit) {
             if (!run_is_active(s_.run_id)) {
                 stopped_ = true;
@@ -186,7 +189,14 @@ class StreamingRun {
         report.scanned_folders = scanned_folders_;
         report.total_results = total_results_;
         last_message_ = now;
-        return sender.send(std::move(report));
+        // The flusher is woken only for reports that it passes on at once; it finds the others
+        // when it next looks, and judges them by the time they were handed over.
+        const bool flush_now = flushes_
+                                   ->on_report(report.started_folders.size() +
+                                                   report.finished_folders.size(),
+                                               report.entries.size(), now)
+                                   .flush;
+        return sender.send(TimedEvent{std::move(report), now}, flush_now ? Wake::now : Wake::later);
     }
 
     Settings s_;
@@ -197,17 +207,19 @@ class StreamingRun {
     std::uint64_t total_results_ = 0;
     std::vector<SearchResult> collected_;
     Clock::time_point last_message_;
+    std::optional<FlushSchedule> flushes_;  // the flusher's, as the run foresees it
     bool stopped_ = false;
 };
 
 // Starts the run's flusher thread. A thread that cannot be started ends the process.
 std::thread start_flusher(StreamEventQueue::Receiver receiver, std::shared_ptr<Channel> channel,
-                          std::expected<void, std::string>& outcome) {
+                          SteadyTime start, std::expected<void, std::string>& outcome) {
     try {
-        return std::thread(
-            [receiver = std::move(receiver), channel = std::move(channel), &outcome]() mutable {
-                outcome = progress_flusher(std::move(receiver), PROGRESS_FLUSH_INTERVAL, channel);
-            });
+        return std::thread([receiver = std::move(receiver), channel = std::move(channel), start,
+                            &outcome]() mutable {
+            outcome =
+                progress_flusher(std::move(receiver), PROGRESS_FLUSH_INTERVAL, channel, start);
+        });
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "failed to start the progress flusher thread: %s\n", e.what());
         std::abort();
@@ -232,9 +244,12 @@ RunResult run_search(StreamingSearch search) {
                      compiled, **pool, search.step, usable);
     auto [sender, receiver] = StreamEventQueue::make();
     std::expected<void, std::string> flusher_outcome;
-    std::thread flusher = start_flusher(std::move(receiver), search.channel, flusher_outcome);
+    const SteadyTime start = Clock::now();
+    std::thread flusher =
+        start_flusher(std::move(receiver), search.channel, start, flusher_outcome);
 
-    const bool handed = run.run_rounds(sender) && sender.send(run.completed());
+    const bool handed = run.run_rounds(sender, start) &&
+                        sender.send(TimedEvent{run.completed(), Clock::now()});
     // A hand-off fails only once the flusher has ended on a failed send; either way its
     // outcome names the failure, whichever thread noticed it first.
     flusher.join();
