@@ -21,7 +21,8 @@ std::optional<std::string> MountTableWatch::read() const {
     std::string text;
     std::array<char, 16 * 1024> chunk;
     for (;;) {
-        const ssize_t n = retry_eintr([&] { return ::read(fd_.get(), chunk.data(), chunk.size()); });
+        const ssize_t n =
+            retry_eintr([&] { return ::read(fd_.get(), chunk.data(), chunk.size()); });
         if (n < 0) return std::nullopt;
         if (n == 0) return text;
         text.append(chunk.data(), static_cast<std::size_t>(n));

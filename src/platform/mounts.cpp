@@ -83,8 +83,9 @@ std::vector<std::string> real_mount_points(std::string_view mountinfo) {
 
 std::vector<std::string> all_mount_points(std::string_view mountinfo) {
     std::vector<std::string> points;
-    for_each_mount(mountinfo,
-                   [&](std::string point, std::string_view) { points.push_back(std::move(point)); });
+    for_each_mount(mountinfo, [&](std::string point, std::string_view) {
+        points.push_back(std::move(point));
+    });
     sort_root_first(points);
     return points;
 }

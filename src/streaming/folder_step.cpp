@@ -57,7 +57,8 @@ FolderScan scan_stream_folder(FolderTask task, const CompiledFilters& filters, s
         t.failed_reads = 0;
         if (!*next) return finished_scan(std::move(scan));
         const std::string& path = paths.of((*next)->name);
-        search::ListedEntry listed = search::take_listed_entry(reader, **next, path, filters, mounts);
+        search::ListedEntry listed =
+            search::take_listed_entry(reader, **next, path, filters, mounts);
         if (listed.is_subfolder) scan.subfolders.push_back(path);
         if (listed.match) scan.entries.push_back(std::move(*listed.match));
     }

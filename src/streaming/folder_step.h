@@ -53,7 +53,6 @@ FolderScan scan_stream_folder(FolderTask task, const search::CompiledFilters& fi
 // The step a run performs on each folder of a round; `scan_stream_folder` unless a test wraps
 // it to act in the middle of a round.
 using FolderStep = std::function<FolderScan(FolderTask, const search::CompiledFilters&,
-                                            std::uint64_t, ListingHold,
-                                            const search::MountRoots&)>;
+                                            std::uint64_t, ListingHold, const search::MountRoots&)>;
 
 }  // namespace kelvo::streaming

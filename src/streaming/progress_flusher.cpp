@@ -34,11 +34,9 @@ std::expected<void, std::string> ProgressBatcher::flush() {
                           total_results_);
 }
 
-std::expected<void, std::string> ProgressBatcher::on_progress(ProgressEvent report,
-                                                              SteadyTime at) {
+std::expected<void, std::string> ProgressBatcher::on_progress(ProgressEvent report, SteadyTime at) {
     const auto decision = schedule_.on_report(
-        report.started_folders.size() + report.finished_folders.size(), report.entries.size(),
-        at);
+        report.started_folders.size() + report.finished_folders.size(), report.entries.size(), at);
     // Pending since an interval before this report: out with the counts they came with.
     if (decision.quiet_flush_first && has_pending()) {
         if (auto sent = flush(); !sent) return sent;
@@ -98,8 +96,8 @@ std::expected<void, std::string> progress_flusher(StreamEventQueue::Receiver rec
                 if (auto* completed = std::get_if<CompletedEvent>(&timed.event)) {
                     return batcher.on_completed(*completed, timed.at);
                 }
-                auto handled = batcher.on_progress(
-                    std::move(std::get<ProgressEvent>(timed.event)), timed.at);
+                auto handled =
+                    batcher.on_progress(std::move(std::get<ProgressEvent>(timed.event)), timed.at);
                 if (!handled) return handled;
                 break;
             }

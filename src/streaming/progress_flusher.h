@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -14,10 +14,10 @@
 #include "platform/stat.h"
 #include "platform/text.h"
 #include "search/pool.h"
+#include "streaming/mount_watch.h"
 #include "streaming/progress_flusher.h"
 #include "streaming/run_ids.h"
 #include "streaming/slow_round.h"
-#include "streaming/mount_watch.h"
 #include "streaming/step_queue.h"
 
 namespace kelvo::streaming {
@@ -191,11 +191,8 @@ class StreamingRun {
         last_message_ = now;
         // The flusher is woken only for reports that it passes on at once; it finds the others
         // when it next looks, and judges them by the time they were handed over.
-        const bool flush_now = flushes_
-                                   ->on_report(report.started_folders.size() +
-                                                   report.finished_folders.size(),
-                                               report.entries.size(), now)
-                                   .flush;
+        const std::size_t paths = report.started_folders.size() + report.finished_folders.size();
+        const bool flush_now = flushes_->on_report(paths, report.entries.size(), now).flush;
         return sender.send(TimedEvent{std::move(report), now}, flush_now ? Wake::now : Wake::later);
     }
 
@@ -248,8 +245,8 @@ RunResult run_search(StreamingSearch search) {
     std::thread flusher =
         start_flusher(std::move(receiver), search.channel, start, flusher_outcome);
 
-    const bool handed = run.run_rounds(sender, start) &&
-                        sender.send(TimedEvent{run.completed(), Clock::now()});
+    const bool handed =
+        run.run_rounds(sender, start) && sender.send(TimedEvent{run.completed(), Clock::now()});
     // A hand-off fails only once the flusher has ended on a failed send; either way its
     // outcome names the failure, whichever thread noticed it first.
     flusher.join();

@@ -40,7 +40,9 @@ ProgressEvent report(std::size_t started, std::size_t finished, std::size_t foun
     return e;
 }
 
-TimedEvent now(StreamEvent event) { return {std::move(event), std::chrono::steady_clock::now()}; }
+TimedEvent now(StreamEvent event) {
+    return {std::move(event), std::chrono::steady_clock::now()};
+}
 
 // Number of started, finished and entries of each message, and its counts.
 struct Shape {
