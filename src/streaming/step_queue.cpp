@@ -2,12 +2,36 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <optional>
 
 namespace kelvo::streaming {
 namespace {
 
 enum SlotState : std::uint32_t { queued, running, done };
+
+// How long a thread that has to wait watches for the end of its wait before it goes to sleep.
+// Steps and rounds take microseconds, and a sleeping thread takes tens of them to wake, while
+// waking it costs the thread that wakes it a system call: a short watch saves both when the
+// wait is short, and a long wait still sleeps. The watch pauses the processor; it never yields.
+constexpr auto WATCH_FOR = std::chrono::microseconds(50);
+
+inline void cpu_relax() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// True once `over()` holds; false when it did not within WATCH_FOR.
+template <typename Over>
+bool watch(Over over) {
+    const auto deadline = std::chrono::steady_clock::now() + WATCH_FOR;
+    for (unsigned i = 1;; ++i) {
+        if (over()) return true;
+        cpu_relax();
+        if (i % 64 == 0 && std::chrono::steady_clock::now() >= deadline) return false;
+    }
+}
 
 }  // namespace
 
@@ -106,6 +130,10 @@ struct StepQueue::Shared {
         for (;;) {
             while (step_one()) {
             }
+            if (watch([&] { return closing.load(std::memory_order_acquire) || has_work(); })) {
+                if (closing.load(std::memory_order_acquire)) return;
+                continue;
+            }
             const std::uint32_t seen = news.load(std::memory_order_acquire);
             if (closing.load(std::memory_order_acquire)) return;
             if (has_work()) continue;
@@ -188,6 +216,7 @@ std::vector<FolderScan> StepQueue::take_front(std::size_t count) {
             if (state == done) break;
             if (s.step_one()) continue;  // the round's own folders come first in the order
             // Every folder is handed out, this one included: its step ends with a wake-up.
+            if (watch([&] { return slot.state.load(std::memory_order_acquire) == done; })) break;
             slot.state.wait(state, std::memory_order_acquire);
         }
         scans.push_back(std::move(slot.scan));
