@@ -15,6 +15,9 @@ enum SlotState : std::uint32_t { queued, running, done };
 // waking it costs the thread that wakes it a system call: a short watch saves both when the
 // wait is short, and a long wait still sleeps. The watch pauses the processor; it never yields.
 constexpr auto WATCH_FOR = std::chrono::microseconds(50);
+// The run's thread waits for the step its round needs next, which usually ends within one
+// step's time: a folder's metadata for 64 entries can take a few hundred microseconds.
+constexpr auto ROUND_WATCH_FOR = std::chrono::microseconds(300);
 
 inline void cpu_relax() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
@@ -22,10 +25,10 @@ inline void cpu_relax() noexcept {
 #endif
 }
 
-// True once `over()` holds; false when it did not within WATCH_FOR.
+// True once `over()` holds; false when it did not within `period`.
 template <typename Over>
-bool watch(Over over) {
-    const auto deadline = std::chrono::steady_clock::now() + WATCH_FOR;
+bool watch(std::chrono::microseconds period, Over over) {
+    const auto deadline = std::chrono::steady_clock::now() + period;
     for (unsigned i = 1;; ++i) {
         if (over()) return true;
         cpu_relax();
@@ -130,7 +133,8 @@ struct StepQueue::Shared {
         for (;;) {
             while (step_one()) {
             }
-            if (watch([&] { return closing.load(std::memory_order_acquire) || has_work(); })) {
+            if (watch(WATCH_FOR,
+                      [&] { return closing.load(std::memory_order_acquire) || has_work(); })) {
                 if (closing.load(std::memory_order_acquire)) return;
                 continue;
             }
@@ -216,7 +220,10 @@ std::vector<FolderScan> StepQueue::take_front(std::size_t count) {
             if (state == done) break;
             if (s.step_one()) continue;  // the round's own folders come first in the order
             // Every folder is handed out, this one included: its step ends with a wake-up.
-            if (watch([&] { return slot.state.load(std::memory_order_acquire) == done; })) break;
+            if (watch(ROUND_WATCH_FOR,
+                      [&] { return slot.state.load(std::memory_order_acquire) == done; })) {
+                break;
+            }
             slot.state.wait(state, std::memory_order_acquire);
         }
         scans.push_back(std::move(slot.scan));
