@@ -46,10 +46,13 @@ std::size_t walk(const std::string& folder, const CompiledFilters& filters, std:
     std::size_t seen = 0;
     std::vector<std::string> subfolders;
     EntryPaths paths(folder);
+    // Every folder asked about, as the folder batch does; the streaming search asks the mount
+    // table instead.
+    const MountRoots mounts = MountRoots::every_folder();
     while (auto entry = reader->next().value_or(std::nullopt)) {
         ++seen;
         const std::string& path = paths.of(entry->name);
-        ListedEntry listed = take_listed_entry(*reader, *entry, path, filters);
+        ListedEntry listed = take_listed_entry(*reader, *entry, path, filters, mounts);
         if (listed.is_subfolder) subfolders.push_back(path);
         if (listed.match) ++matched;
         benchmark::DoNotOptimize(listed.match);

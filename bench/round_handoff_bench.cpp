@@ -25,7 +25,8 @@ void BM_StreamingRoundsWithoutFileSystem(benchmark::State& state) {
     for (auto _ : state) {
         std::atomic<std::size_t> made{1};
         const FolderStep fake_step = [&](FolderTask task, const kelvo::search::CompiledFilters&,
-                                         std::uint64_t, ListingHold) {
+                                         std::uint64_t, ListingHold,
+                                         const kelvo::search::MountRoots&) {
             FolderScan scan;
             for (int i = 0; i < 4 && made.fetch_add(1) < folders; ++i) {
                 scan.subfolders.push_back(task.path + "/" + std::to_string(i));
@@ -36,6 +37,7 @@ void BM_StreamingRoundsWithoutFileSystem(benchmark::State& state) {
         };
         const RunScope run(std::nullopt);
         auto answer = run_streaming_search({
+            .filters = {},
             .roots = {"/"},
             .run_id = run.id(),
             .limit = 10000,

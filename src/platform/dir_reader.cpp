@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -43,13 +44,17 @@ bool is_dot_or_dotdot(const char* n) noexcept {
     return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
 }
 
+// Each thread reads listings into one large buffer of its own, and a reader keeps only what a
+// read gave it: most folders hold a few hundred bytes of names, and a search holds many
+// unfinished listings at once.
+char* read_buffer() {
+    thread_local const std::unique_ptr<char[]> buffer(new char[DirReader::BUFFER_SIZE]);
+    return buffer.get();
+}
+
 }  // namespace
 
-DirReader::DirReader(std::string path, UniqueFd fd)
-    : path_(std::move(path)),
-      fd_(std::move(fd)),
-      buffer_(new char[BUFFER_SIZE]),
-      capacity_(BUFFER_SIZE) {}
+DirReader::DirReader(std::string path, UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
 
 DirReader::DirReader(DirReader&&) noexcept = default;
 DirReader& DirReader::operator=(DirReader&&) noexcept = default;
@@ -80,11 +85,18 @@ DirReader DirReader::adopt(UniqueFd fd, std::string path) {
 }
 
 std::expected<bool, int> DirReader::fill() {
+    char* const read = read_buffer();
     const long n =
-        retry_eintr([&] { return ::syscall(SYS_getdents64, fd_.get(), buffer_.get(), capacity_); });
+        retry_eintr([&] { return ::syscall(SYS_getdents64, fd_.get(), read, BUFFER_SIZE); });
     if (n < 0) return std::unexpected(errno);
+    const auto size = static_cast<std::size_t>(n);
+    if (size > capacity_) {
+        buffer_.reset(new char[size]);
+        capacity_ = size;
+    }
+    if (size > 0) std::memcpy(buffer_.get(), read, size);
     pos_ = 0;
-    end_ = static_cast<std::size_t>(n);
+    end_ = size;
     return n > 0;
 }
 
@@ -119,12 +131,12 @@ std::expected<Metadata, int> DirReader::metadata(const DirEntry& entry) const {
 std::expected<void, int> DirReader::detach() {
     if (!fd_.valid()) return {};
     // Keep the unread part of the buffer, then append every further batch behind it.
-    std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
+    if (end_ > pos_) std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
     for (;;) {
         if (capacity_ - end_ < BUFFER_SIZE) {
-            const std::size_t grown = capacity_ * 2;
+            const std::size_t grown = std::max(capacity_ * 2, end_ + BUFFER_SIZE);
             std::unique_ptr<char[]> bigger(new char[grown]);
             std::memcpy(bigger.get(), buffer_.get(), end_);
             buffer_ = std::move(bigger);

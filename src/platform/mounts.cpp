@@ -46,10 +46,9 @@ std::vector<std::string_view> split_fields(std::string_view line) {
     return fields;
 }
 
-}  // namespace
-
-std::vector<std::string> real_mount_points(std::string_view mountinfo) {
-    std::vector<std::string> points;
+// Each line's mount point, decoded, and its file system type.
+template <typename Visit>
+void for_each_mount(std::string_view mountinfo, Visit visit) {
     while (!mountinfo.empty()) {
         const auto eol = mountinfo.find('\n');
         const std::string_view line = mountinfo.substr(0, eol);
@@ -58,15 +57,36 @@ std::vector<std::string> real_mount_points(std::string_view mountinfo) {
         const auto fields = split_fields(line);
         const auto dash = std::find(fields.begin(), fields.end(), std::string_view("-"));
         if (fields.size() < 5 || dash == fields.end() || std::next(dash) == fields.end()) continue;
-        const std::string_view type = *std::next(dash);
-        if (std::ranges::find(VIRTUAL_FILE_SYSTEMS, type) != VIRTUAL_FILE_SYSTEMS.end()) continue;
-        points.push_back(decode_octal_escapes(fields[4]));
+        visit(decode_octal_escapes(fields[4]), *std::next(dash));
     }
+}
+
+void sort_root_first(std::vector<std::string>& points) {
     std::ranges::sort(points, [](const std::string& a, const std::string& b) {
         if ((a == "/") != (b == "/")) return a == "/";
         return a < b;
     });
     points.erase(std::unique(points.begin(), points.end()), points.end());
+}
+
+}  // namespace
+
+std::vector<std::string> real_mount_points(std::string_view mountinfo) {
+    std::vector<std::string> points;
+    for_each_mount(mountinfo, [&](std::string point, std::string_view type) {
+        if (std::ranges::find(VIRTUAL_FILE_SYSTEMS, type) != VIRTUAL_FILE_SYSTEMS.end()) return;
+        points.push_back(std::move(point));
+    });
+    sort_root_first(points);
+    return points;
+}
+
+std::vector<std::string> all_mount_points(std::string_view mountinfo) {
+    std::vector<std::string> points;
+    for_each_mount(mountinfo, [&](std::string point, std::string_view) {
+        points.push_back(std::move(point));
+    });
+    sort_root_first(points);
     return points;
 }
 

@@ -56,12 +56,13 @@ BatchFolderScan scan_folder(const SearchRoot& folder, const CompiledFilters& fil
     auto reader = platform::DirReader::open(folder.path);
     if (!reader) return scan;
     EntryPaths paths(folder.path);
+    const MountRoots mounts = MountRoots::every_folder();
     for (;;) {
         auto next = reader->next();
         // A listing that fails to read is given up with what it gave so far.
         if (!next || !*next) break;
         const std::string& path = paths.of((*next)->name);
-        ListedEntry listed = take_listed_entry(*reader, **next, path, filters);
+        ListedEntry listed = take_listed_entry(*reader, **next, path, filters, mounts);
         if (listed.is_subfolder) scan.subfolders.push_back(platform::to_lossy_utf8(path));
         if (listed.match) scan.entries.push_back(std::move(*listed.match));
     }

@@ -6,6 +6,7 @@
 
 #include "platform/dir_reader.h"
 #include "search/filters.h"
+#include "search/mount_roots.h"
 #include "search/result.h"
 
 namespace kelvo::search {
@@ -19,10 +20,12 @@ struct ListedEntry {
 };
 
 // Tests one entry whose path is `path`, with the listing's own data: metadata is fetched before
-// the path tests only for folders and entries of unknown type, otherwise only for an entry
-// whose path tests passed. An entry that vanished since it was listed gives nothing.
+// the path tests only for entries of unknown type and for folders that `mounts` names as
+// possible mount roots, otherwise only for an entry whose path tests passed. An entry that
+// vanished since it was listed gives nothing.
 ListedEntry take_listed_entry(const platform::DirReader& reader, const platform::DirEntry& entry,
-                              std::string_view path, const CompiledFilters& filters);
+                              std::string_view path, const CompiledFilters& filters,
+                              const MountRoots& mounts);
 
 // The paths of one folder's entries, built in one buffer: the folder's text, a separator
 // unless the text already ends in one, and the entry's name.

@@ -10,6 +10,9 @@
 
 namespace kelvo::streaming {
 
+// Whether a send wakes the receiver, or leaves the item for it to find when it next looks.
+enum class Wake : bool { later, now };
+
 // An unbounded first-in first-out queue between one sending and one receiving thread. Sending
 // never blocks; it fails once the receiver is gone. The receiver learns when the sender is
 // gone, after it has taken every item that was sent.
@@ -46,13 +49,13 @@ class EventQueue {
         ~Sender() { close(); }
 
         // False when the receiver is gone; the item is dropped then.
-        bool send(T item) {
+        bool send(T item, Wake wake = Wake::now) {
             {
                 std::lock_guard lock(state_->mutex);
                 if (!state_->receiver_alive) return false;
                 state_->items.push_back(std::move(item));
             }
-            state_->ready.notify_one();
+            if (wake == Wake::now) state_->ready.notify_one();
             return true;
         }
 
@@ -89,12 +92,12 @@ class EventQueue {
         }
         ~Receiver() { close(); }
 
-        // The next item, waiting at most `timeout`; items sent before the sender went away
-        // are all delivered before `disconnected`.
-        Received receive_for(std::chrono::nanoseconds timeout) {
+        // The next item, waiting until `deadline` at most; items sent before the sender went
+        // away are all delivered before `disconnected`.
+        Received receive_until(std::chrono::steady_clock::time_point deadline) {
             std::unique_lock lock(state_->mutex);
-            const bool woke = state_->ready.wait_for(
-                lock, timeout, [&] { return !state_->items.empty() || !state_->sender_alive; });
+            const bool woke = state_->ready.wait_until(
+                lock, deadline, [&] { return !state_->items.empty() || !state_->sender_alive; });
             Received r{woke ? Status::disconnected : Status::timeout, std::nullopt};
             if (!state_->items.empty()) {
                 r.status = Status::item;

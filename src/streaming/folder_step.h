@@ -9,6 +9,7 @@
 
 #include "platform/dir_reader.h"
 #include "search/filters.h"
+#include "search/mount_roots.h"
 #include "search/result.h"
 
 namespace kelvo::streaming {
@@ -23,6 +24,7 @@ struct FolderTask {
     std::string path;
     std::optional<platform::DirReader> reader;  // absent until the folder's first step
     bool started_reported = false;
+    bool is_root = false;       // searched even when another file system is mounted on it
     unsigned failed_reads = 0;  // consecutive failed reads of the listing
 };
 
@@ -34,17 +36,23 @@ struct FolderScan {
     bool finished = false;
 };
 
+// Mount roots for a step without a mount table: every folder is asked about.
+const search::MountRoots& every_folder_checked();
+
 // Whether an unfinished folder may keep its descriptor until its next step.
 enum class ListingHold : bool { keep_open, read_into_memory };
 
 // Reads at most ROUND_ENTRY_BUDGET entries of the folder, checking before each one that the
-// run is still active. Runs on a worker thread.
+// run is still active. `mounts` names the folders that may be other file systems' roots: such
+// a subfolder is not searched, nor a folder that became one after it was queued. Runs on a
+// worker thread.
 FolderScan scan_stream_folder(FolderTask task, const search::CompiledFilters& filters,
-                              std::uint64_t run_id, ListingHold hold = ListingHold::keep_open);
+                              std::uint64_t run_id, ListingHold hold = ListingHold::keep_open,
+                              const search::MountRoots& mounts = every_folder_checked());
 
 // The step a run performs on each folder of a round; `scan_stream_folder` unless a test wraps
 // it to act in the middle of a round.
 using FolderStep = std::function<FolderScan(FolderTask, const search::CompiledFilters&,
-                                            std::uint64_t, ListingHold)>;
+                                            std::uint64_t, ListingHold, const search::MountRoots&)>;
 
 }  // namespace kelvo::streaming

@@ -29,15 +29,18 @@ std::expected<void, std::string> flush_progress(Channel& channel, std::vector<st
     return outcome;
 }
 
-std::expected<void, std::string> ProgressBatcher::flush(SteadyTime now) {
-    auto sent =
-        flush_progress(channel_, started_, finished_, matches_, scanned_folders_, total_results_);
-    if (sent) last_flush_ = now;
-    return sent;
+std::expected<void, std::string> ProgressBatcher::flush() {
+    return flush_progress(channel_, started_, finished_, matches_, scanned_folders_,
+                          total_results_);
 }
 
-std::expected<void, std::string> ProgressBatcher::on_progress(ProgressEvent report,
-                                                              SteadyTime now) {
+std::expected<void, std::string> ProgressBatcher::on_progress(ProgressEvent report, SteadyTime at) {
+    const auto decision = schedule_.on_report(
+        report.started_folders.size() + report.finished_folders.size(), report.entries.size(), at);
+    // Pending since an interval before this report: out with the counts they came with.
+    if (decision.quiet_flush_first && has_pending()) {
+        if (auto sent = flush(); !sent) return sent;
+    }
     const auto append = [](auto& pending, auto& incoming) {
         if (pending.empty()) {
             pending = std::move(incoming);
@@ -51,49 +54,60 @@ std::expected<void, std::string> ProgressBatcher::on_progress(ProgressEvent repo
     append(matches_, report.entries);
     scanned_folders_ = report.scanned_folders;
     total_results_ = report.total_results;
-    const bool folders_full = started_.size() + finished_.size() >= PROGRESS_BATCH_LIMIT;
-    const bool matches_full = matches_.size() >= PROGRESS_BATCH_LIMIT;
-    if (folders_full || matches_full || now - last_flush_ >= interval_) return flush(now);
+    if (decision.flush) return flush();
     return {};
 }
 
-std::expected<void, std::string> ProgressBatcher::on_completed(const CompletedEvent& report) {
+std::expected<void, std::string> ProgressBatcher::on_completed(const CompletedEvent& report,
+                                                               SteadyTime at) {
+    if (auto quiet = on_quiet(at); !quiet) return quiet;
     if (has_pending()) {
         scanned_folders_ = report.scanned_folders;
         total_results_ = report.total_results;
-        if (auto sent = flush(last_flush_); !sent) return sent;
+        if (auto sent = flush(); !sent) return sent;
     }
     return send_stream_event(channel_, report);
 }
 
 std::expected<void, std::string> ProgressBatcher::on_quiet(SteadyTime now) {
+    if (!schedule_.take_quiet_flush(now) || !has_pending()) return {};
+    return flush();
+}
+
+std::expected<void, std::string> ProgressBatcher::on_gone() {
     if (!has_pending()) return {};
-    return flush(now);
+    return flush();
 }
 
 std::expected<void, std::string> progress_flusher(StreamEventQueue::Receiver receiver,
                                                   std::chrono::nanoseconds interval,
                                                   std::shared_ptr<Channel> channel,
-                                                  const SteadyClock& clock) {
-    ProgressBatcher batcher(*channel, interval, clock());
+                                                  SteadyTime start) {
+    ProgressBatcher batcher(*channel, interval, start);
     for (;;) {
-        auto received = receiver.receive_for(interval);
+        // With nothing pending there is no deadline, but the queue is still looked at every
+        // interval for reports the run did not wake this thread for.
+        const SteadyTime deadline =
+            batcher.quiet_deadline().value_or(std::chrono::steady_clock::now() + interval);
+        auto received = receiver.receive_until(deadline);
         switch (received.status) {
             case StreamEventQueue::Status::item: {
-                StreamEvent& event = *received.item;
-                if (auto* completed = std::get_if<CompletedEvent>(&event)) {
-                    return batcher.on_completed(*completed);
+                TimedEvent& timed = *received.item;
+                if (auto* completed = std::get_if<CompletedEvent>(&timed.event)) {
+                    return batcher.on_completed(*completed, timed.at);
                 }
                 auto handled =
-                    batcher.on_progress(std::move(std::get<ProgressEvent>(event)), clock());
+                    batcher.on_progress(std::move(std::get<ProgressEvent>(timed.event)), timed.at);
                 if (!handled) return handled;
                 break;
             }
             case StreamEventQueue::Status::timeout:
-                if (auto handled = batcher.on_quiet(clock()); !handled) return handled;
+                if (auto handled = batcher.on_quiet(std::chrono::steady_clock::now()); !handled) {
+                    return handled;
+                }
                 break;
             case StreamEventQueue::Status::disconnected:
-                return batcher.on_quiet(clock());
+                return batcher.on_gone();
         }
     }
 }

@@ -4,24 +4,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "search/result.h"
 #include "streaming/channel.h"
 #include "streaming/event_queue.h"
+#include "streaming/flush_schedule.h"
 #include "streaming/stream_event.h"
 
 namespace kelvo::streaming {
 
 inline constexpr std::chrono::milliseconds PROGRESS_FLUSH_INTERVAL{300};
-inline constexpr std::size_t PROGRESS_BATCH_LIMIT = 256;
 
-using StreamEventQueue = EventQueue<StreamEvent>;
-using SteadyTime = std::chrono::steady_clock::time_point;
-using SteadyClock = std::function<SteadyTime()>;
+// A report as the run hands it over, with the time it did so: the flusher's decisions go by
+// that time, so that a report it is not woken for is judged as if it had been.
+struct TimedEvent {
+    StreamEvent event;
+    SteadyTime at;
+};
+
+using StreamEventQueue = EventQueue<TimedEvent>;
 
 // Sends the pending lists as "progress" messages of at most PROGRESS_BATCH_LIMIT matches each
 // (the folder lists ride on the first), all with the same counts, and empties the lists. The
@@ -32,30 +37,34 @@ std::expected<void, std::string> flush_progress(Channel& channel, std::vector<st
                                                 std::uint64_t scanned_folders,
                                                 std::uint64_t total_results);
 
-// The flusher's decisions, apart from its thread and its waiting, so that they can be driven
-// with any clock: pending reports go out at once when 256 folder paths or 256 matches are
-// waiting, or when the interval has passed since the last flush; otherwise they wait.
+// The flusher's work, apart from its thread and its waiting, so that it can be driven with any
+// times: pending reports go out when their FlushSchedule says.
 class ProgressBatcher {
   public:
     ProgressBatcher(Channel& channel, std::chrono::nanoseconds interval, SteadyTime start)
-        : channel_(channel), interval_(interval), last_flush_(start) {}
+        : channel_(channel), schedule_(interval, start) {}
 
-    std::expected<void, std::string> on_progress(ProgressEvent report, SteadyTime now);
+    // A report handed over at `at`.
+    std::expected<void, std::string> on_progress(ProgressEvent report, SteadyTime at);
     // Flushes what is pending with the final counts, then sends the "completed" message.
-    std::expected<void, std::string> on_completed(const CompletedEvent& report);
-    // Nothing arrived within the interval, or the run went away: flush what is pending.
+    std::expected<void, std::string> on_completed(const CompletedEvent& report, SteadyTime at);
+    // No report came until `now`: what is pending goes out once an interval has passed since
+    // the last report.
     std::expected<void, std::string> on_quiet(SteadyTime now);
+    // The run went away without "completed": what is pending goes out.
+    std::expected<void, std::string> on_gone();
 
+    // When on_quiet will next have something to send.
+    std::optional<SteadyTime> quiet_deadline() const { return schedule_.quiet_deadline(); }
+
+  private:
     bool has_pending() const noexcept {
         return !started_.empty() || !finished_.empty() || !matches_.empty();
     }
-
-  private:
-    std::expected<void, std::string> flush(SteadyTime now);
+    std::expected<void, std::string> flush();
 
     Channel& channel_;
-    std::chrono::nanoseconds interval_;
-    SteadyTime last_flush_;
+    FlushSchedule schedule_;
     std::vector<std::string> started_;
     std::vector<std::string> finished_;
     std::vector<search::SearchResult> matches_;
@@ -64,10 +73,10 @@ class ProgressBatcher {
 };
 
 // The body of a run's flusher thread: passes the run's reports on in batches until the
-// "completed" report has been sent, a send fails, or the run's sending end is gone.
+// "completed" report has been sent, a send fails, or the run's sending end is gone. `start` is
+// when the run began to hand reports over: the time of the first flush's interval.
 std::expected<void, std::string> progress_flusher(
     StreamEventQueue::Receiver receiver, std::chrono::nanoseconds interval,
-    std::shared_ptr<Channel> channel,
-    const SteadyClock& clock = [] { return std::chrono::steady_clock::now(); });
+    std::shared_ptr<Channel> channel, SteadyTime start = std::chrono::steady_clock::now());
 
 }  // namespace kelvo::streaming

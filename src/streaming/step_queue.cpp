@@ -4,18 +4,20 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
-#include <thread>
 
 namespace kelvo::streaming {
 namespace {
 
-// How long an idle helper waits for more folders before it gives its thread back to the pool.
-// Rounds of one run follow each other within microseconds; a longer gap means the run is
-// waiting on something else.
-// Sanitized builds start a thread per helper, which is slow enough to wait longer for.
-constexpr auto LINGER = KELVO_POOL_ON_PLAIN_THREADS ? std::chrono::microseconds(200'000)
-                                                    : std::chrono::microseconds(500);
-constexpr int SPINS_BEFORE_YIELD = 64;
+enum SlotState : std::uint32_t { queued, running, done };
+
+// How long a thread that has to wait watches for the end of its wait before it goes to sleep.
+// Steps and rounds take microseconds, and a sleeping thread takes tens of them to wake, while
+// waking it costs the thread that wakes it a system call: a short watch saves both when the
+// wait is short, and a long wait still sleeps. The watch pauses the processor; it never yields.
+constexpr auto WATCH_FOR = std::chrono::microseconds(50);
+// The run's thread waits for the step its round needs next, which usually ends within one
+// step's time: a folder's metadata for 64 entries can take a few hundred microseconds.
+constexpr auto ROUND_WATCH_FOR = std::chrono::microseconds(300);
 
 inline void cpu_relax() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
@@ -23,34 +25,16 @@ inline void cpu_relax() noexcept {
 #endif
 }
 
-// Waiting for a step that another thread runs: spin first (steps usually take microseconds),
-// then yield, and sleep once the wait has grown long, so that a folder on a slow disk does not
-// keep a processor busy.
-class Backoff {
-  public:
-    void pause() {
-        if (spins_ < SPINS_BEFORE_YIELD) {
-            ++spins_;
-            cpu_relax();
-            return;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (!since_) since_ = now;
-        if (now - *since_ < YIELD_FOR) {
-            std::this_thread::yield();
-        } else {
-            std::this_thread::sleep_for(SLEEP_FOR);
-        }
+// True once `over()` holds; false when it did not within `period`.
+template <typename Over>
+bool watch(std::chrono::microseconds period, Over over) {
+    const auto deadline = std::chrono::steady_clock::now() + period;
+    for (unsigned i = 1;; ++i) {
+        if (over()) return true;
+        cpu_relax();
+        if (i % 64 == 0 && std::chrono::steady_clock::now() >= deadline) return false;
     }
-
-  private:
-    static constexpr auto YIELD_FOR = std::chrono::microseconds(200);
-    static constexpr auto SLEEP_FOR = std::chrono::microseconds(100);
-    int spins_ = 0;
-    std::optional<std::chrono::steady_clock::time_point> since_;
-};
-
-enum SlotState : std::uint32_t { queued, running, done };
+}
 
 }  // namespace
 
@@ -62,12 +46,14 @@ struct StepQueue::Shared {
     };
 
     Shared(search::ThreadPool& p, const FolderStep& s, const search::CompiledFilters& f,
-           std::uint64_t id, std::size_t cap)
-        : pool(p), step(s), filters(f), run_id(id), open_cap(cap) {}
+           const MountWatch& m, std::uint64_t id, std::size_t cap)
+        : pool(p), step(s), filters(f), mounts(m), run_id(id), open_cap(cap) {}
 
+    // The run's things: used only inside a step, and no step starts once `closing` is set.
     search::ThreadPool& pool;
     const FolderStep& step;
     const search::CompiledFilters& filters;
+    const MountWatch& mounts;
     const std::uint64_t run_id;
     const std::size_t open_cap;
 
@@ -79,11 +65,10 @@ struct StepQueue::Shared {
 
     std::atomic<std::size_t> open_listings{0};
     std::atomic<std::size_t> helpers{0};
-    // Jobs handed to the pool and not yet done with this state, queued ones included; the
-    // queue's end waits for none to be left, so the state never outlives its run.
-    std::atomic<std::size_t> jobs{0};
-    std::atomic<std::size_t> busy{0};  // threads between deciding to claim and finishing
+    std::atomic<std::uint32_t> busy{0};  // threads between deciding to claim and finishing
     std::atomic<bool> closing{false};
+    // Bumped whenever folders are handed out or the queue closes; idle helpers sleep on it.
+    std::atomic<std::uint32_t> news{0};
 
     Slot& slot(std::uint64_t seq) noexcept { return slots[seq % LOOKAHEAD]; }
 
@@ -91,7 +76,7 @@ struct StepQueue::Shared {
     bool step_one() {
         busy.fetch_add(1, std::memory_order_seq_cst);
         if (closing.load(std::memory_order_seq_cst)) {
-            busy.fetch_sub(1, std::memory_order_release);
+            leave_step();
             return false;
         }
         std::uint64_t seq = next.load(std::memory_order_acquire);
@@ -103,8 +88,16 @@ struct StepQueue::Shared {
             }
         }
         if (claimed) run_step(slot(seq));
-        busy.fetch_sub(1, std::memory_order_release);
+        leave_step();
         return claimed;
+    }
+
+    void leave_step() {
+        // The queue's end sleeps on this count once it has closed; it is woken by the last.
+        if (busy.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+            closing.load(std::memory_order_seq_cst)) {
+            busy.notify_all();
+        }
     }
 
     void run_step(Slot& s) {
@@ -117,64 +110,55 @@ struct StepQueue::Shared {
         const ListingHold hold = open_listings.load(std::memory_order_relaxed) >= open_cap
                                      ? ListingHold::read_into_memory
                                      : ListingHold::keep_open;
-        s.scan = step(std::move(task), filters, run_id, hold);
+        s.scan = step(std::move(task), filters, run_id, hold, mounts.current());
         const bool is_open = s.scan.task.reader && s.scan.task.reader->is_open();
         if (is_open && !was_open) open_listings.fetch_add(1, std::memory_order_relaxed);
         if (was_open && !is_open) open_listings.fetch_sub(1, std::memory_order_relaxed);
         s.state.store(done, std::memory_order_release);
+        s.state.notify_one();  // the run's thread, if it sleeps on this slot
     }
 
     bool has_work() const noexcept {
         return next.load(std::memory_order_acquire) < end.load(std::memory_order_acquire);
     }
 
-    bool wait_for_work() const noexcept {
-        const auto deadline = std::chrono::steady_clock::now() + LINGER;
-        for (int spins = 0;; ++spins) {
-            if (closing.load(std::memory_order_acquire)) return false;
-            if (has_work()) return true;
-            if (spins < SPINS_BEFORE_YIELD) {
-                cpu_relax();
-                continue;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::yield();
-        }
+    void announce() {
+        news.fetch_add(1, std::memory_order_release);
+        news.notify_all();
     }
 
+    // Steps folders while there are any, and sleeps while there are none, until the queue
+    // closes.
     void help() {
         for (;;) {
             while (step_one()) {
             }
-            if (wait_for_work()) continue;
-            helpers.fetch_sub(1, std::memory_order_acq_rel);
-            // Folders handed out just before leaving would otherwise miss this helper.
-            if (closing.load(std::memory_order_acquire) || !has_work()) return;
-            helpers.fetch_add(1, std::memory_order_acq_rel);
+            if (watch(WATCH_FOR,
+                      [&] { return closing.load(std::memory_order_acquire) || has_work(); })) {
+                if (closing.load(std::memory_order_acquire)) return;
+                continue;
+            }
+            const std::uint32_t seen = news.load(std::memory_order_acquire);
+            if (closing.load(std::memory_order_acquire)) return;
+            if (has_work()) continue;
+            news.wait(seen, std::memory_order_acquire);
         }
     }
 };
 
 namespace {
 
-void call_in_helpers(StepQueue::Shared& shared) {
-    const std::size_t wanted = shared.pool.thread_count() - 1;
-    std::size_t present = shared.helpers.load(std::memory_order_acquire);
+void call_in_helpers(const std::shared_ptr<StepQueue::Shared>& shared) {
+    const std::size_t wanted = shared->pool.thread_count() - 1;
+    std::size_t present = shared->helpers.load(std::memory_order_acquire);
     while (present < wanted) {
-        if (!shared.helpers.compare_exchange_weak(present, present + 1,
-                                                  std::memory_order_acq_rel)) {
+        if (!shared->helpers.compare_exchange_weak(present, present + 1,
+                                                   std::memory_order_acq_rel)) {
             continue;
         }
-        shared.jobs.fetch_add(1, std::memory_order_relaxed);
-        shared.pool.enqueue([state = &shared] {
-            if (state->closing.load(std::memory_order_acquire)) {
-                state->helpers.fetch_sub(1, std::memory_order_acq_rel);
-            } else {
-                state->help();
-            }
-            // The last touch of the state: the queue may free it as soon as it sees this.
-            state->jobs.fetch_sub(1, std::memory_order_release);
-        });
+        // A helper keeps the shared state alive for itself: one that the pool starts only
+        // after the run has ended finds the queue closed and leaves.
+        shared->pool.enqueue([state = shared] { state->help(); });
         ++present;
     }
 }
@@ -182,18 +166,18 @@ void call_in_helpers(StepQueue::Shared& shared) {
 }  // namespace
 
 StepQueue::StepQueue(search::ThreadPool& pool, const FolderStep& step,
-                     const search::CompiledFilters& filters, std::uint64_t run_id,
-                     std::size_t open_listing_cap)
-    : shared_(std::make_unique<Shared>(pool, step, filters, run_id, open_listing_cap)) {}
+                     const search::CompiledFilters& filters, const MountWatch& mounts,
+                     std::uint64_t run_id, std::size_t open_listing_cap)
+    : shared_(std::make_shared<Shared>(pool, step, filters, mounts, run_id, open_listing_cap)) {}
 
 StepQueue::~StepQueue() {
     Shared& s = *shared_;
     s.closing.store(true, std::memory_order_seq_cst);
-    // Steps under way use the run's filters and step, and every job handed to the pool points
-    // at this state: all of them must be done with it before the run ends and answers.
-    while (s.busy.load(std::memory_order_seq_cst) != 0 ||
-           s.jobs.load(std::memory_order_acquire) != 0) {
-        std::this_thread::yield();
+    s.announce();
+    // Steps under way use the run's filters, step and mount roots: they must all be done
+    // before the run ends and answers.
+    for (std::uint32_t n; (n = s.busy.load(std::memory_order_seq_cst)) != 0;) {
+        s.busy.wait(n, std::memory_order_seq_cst);
     }
 }
 
@@ -219,7 +203,8 @@ void StepQueue::fill_ahead() {
     }
     if (end == first) return;
     s.end.store(end, std::memory_order_release);
-    call_in_helpers(s);
+    s.announce();
+    call_in_helpers(shared_);
 }
 
 std::vector<FolderScan> StepQueue::take_front(std::size_t count) {
@@ -230,10 +215,16 @@ std::vector<FolderScan> StepQueue::take_front(std::size_t count) {
         // A round larger than the look-ahead refills the slots it has emptied as it goes.
         if (ahead_count() == 0) fill_ahead();
         Shared::Slot& slot = s.slot(s.head);
-        Backoff backoff;
-        while (slot.state.load(std::memory_order_acquire) != done) {
+        for (;;) {
+            const std::uint32_t state = slot.state.load(std::memory_order_acquire);
+            if (state == done) break;
             if (s.step_one()) continue;  // the round's own folders come first in the order
-            backoff.pause();
+            // Every folder is handed out, this one included: its step ends with a wake-up.
+            if (watch(ROUND_WATCH_FOR,
+                      [&] { return slot.state.load(std::memory_order_acquire) == done; })) {
+                break;
+            }
+            slot.state.wait(state, std::memory_order_acquire);
         }
         scans.push_back(std::move(slot.scan));
         slot.scan = FolderScan{};

@@ -9,6 +9,7 @@
 #include "search/filters.h"
 #include "search/pool.h"
 #include "streaming/folder_step.h"
+#include "streaming/mount_watch.h"
 
 namespace kelvo::streaming {
 
@@ -22,19 +23,20 @@ namespace kelvo::streaming {
 // reached its limit) are dropped unseen.
 //
 // Only the run's thread calls the members; the pool's threads touch nothing but the slots
-// handed to them.
+// handed to them. A thread with nothing to do sleeps until there is: the run's thread when its
+// round's next folder is still being stepped, a helper when no folder is left to step.
 class StepQueue {
   public:
     // How far ahead of the rounds folders are stepped.
     static constexpr std::size_t LOOKAHEAD = 128;
 
     StepQueue(search::ThreadPool& pool, const FolderStep& step,
-              const search::CompiledFilters& filters, std::uint64_t run_id,
-              std::size_t open_listing_cap);
+              const search::CompiledFilters& filters, const MountWatch& mounts,
+              std::uint64_t run_id, std::size_t open_listing_cap);
     StepQueue(const StepQueue&) = delete;
     StepQueue& operator=(const StepQueue&) = delete;
-    // Waits for the steps under way and for every job handed to the pool to let go of the
-    // queue; steps never started are dropped with their folders.
+    // Waits for the steps under way; steps never started are dropped with their folders. The
+    // pool's jobs may let go of the shared state later, but no longer use the run's things.
     ~StepQueue();
 
     void push_back(FolderTask task);
@@ -51,7 +53,7 @@ class StepQueue {
     std::size_t ahead_count() const noexcept;
     void fill_ahead();
 
-    std::unique_ptr<Shared> shared_;
+    std::shared_ptr<Shared> shared_;
     std::deque<FolderTask> waiting_;  // behind the stepped-ahead part, not yet handed out
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "platform/stat.h"
 #include "platform/text.h"
 #include "search/pool.h"
+#include "streaming/mount_watch.h"
 #include "streaming/progress_flusher.h"
 #include "streaming/run_ids.h"
 #include "streaming/slow_round.h"
@@ -70,9 +72,10 @@ std::size_t open_listing_cap() {
     return std::clamp<std::size_t>(platform::raise_open_file_limit() / 4, 16, MAX_OPEN_LISTINGS);
 }
 
-FolderTask new_task(std::string path) {
+FolderTask new_task(std::string path, bool is_root = false) {
     FolderTask task;
     task.path = std::move(path);
+    task.is_root = is_root;
     return task;
 }
 
@@ -93,13 +96,16 @@ class StreamingRun {
                  const FolderStep& step, const std::vector<std::string>& roots)
         : s_(settings),
           visited_(roots),
-          queue_(pool, step, filters, settings.run_id, open_listing_cap()) {
-        for (const std::string& root : roots) queue_.push_back(new_task(root));
+          mounts_(roots),
+          queue_(pool, step, filters, mounts_, settings.run_id, open_listing_cap()) {
+        for (const std::string& root : roots) queue_.push_back(new_task(root, true));
     }
 
-    // Runs the rounds, handing each round's report to `sender`. False when the flusher is gone.
-    bool run_rounds(StreamEventQueue::Sender& sender) {
-        last_message_ = Clock::now();
+    // Runs the rounds, handing each round's report to `sender`, whose flusher started at
+    // `start`. False when the flusher is gone.
+    bool run_rounds(StreamEventQueue::Sender& sender, SteadyTime start) {
+        last_message_ = start;
+        flushes_.emplace(PROGRESS_FLUSH_INTERVAL, start);
         while (!queue_.empty() && total_results_ < s_.limit) {
             if (!run_is_active(s_.run_id)) {
                 stopped_ = true;
@@ -128,6 +134,9 @@ class StreamingRun {
             stopped_ = true;  // the whole round is dropped, its open listings with it
             return true;
         }
+        // Before this round's subfolders are handed out: a file system mounted meanwhile is
+        // then known to every step that opens or lists them.
+        mounts_.refresh();
         ProgressEvent report;
         for (FolderScan& scan : scans) {
             if (scan.task.started_reported) continue;
@@ -180,27 +189,34 @@ class StreamingRun {
         report.scanned_folders = scanned_folders_;
         report.total_results = total_results_;
         last_message_ = now;
-        return sender.send(std::move(report));
+        // The flusher is woken only for reports that it passes on at once; it finds the others
+        // when it next looks, and judges them by the time they were handed over.
+        const std::size_t paths = report.started_folders.size() + report.finished_folders.size();
+        const bool flush_now = flushes_->on_report(paths, report.entries.size(), now).flush;
+        return sender.send(TimedEvent{std::move(report), now}, flush_now ? Wake::now : Wake::later);
     }
 
     Settings s_;
     VisitedSet visited_;
+    MountWatch mounts_;
     StepQueue queue_;
     std::uint64_t scanned_folders_ = 0;
     std::uint64_t total_results_ = 0;
     std::vector<SearchResult> collected_;
     Clock::time_point last_message_;
+    std::optional<FlushSchedule> flushes_;  // the flusher's, as the run foresees it
     bool stopped_ = false;
 };
 
 // Starts the run's flusher thread. A thread that cannot be started ends the process.
 std::thread start_flusher(StreamEventQueue::Receiver receiver, std::shared_ptr<Channel> channel,
-                          std::expected<void, std::string>& outcome) {
+                          SteadyTime start, std::expected<void, std::string>& outcome) {
     try {
-        return std::thread(
-            [receiver = std::move(receiver), channel = std::move(channel), &outcome]() mutable {
-                outcome = progress_flusher(std::move(receiver), PROGRESS_FLUSH_INTERVAL, channel);
-            });
+        return std::thread([receiver = std::move(receiver), channel = std::move(channel), start,
+                            &outcome]() mutable {
+            outcome =
+                progress_flusher(std::move(receiver), PROGRESS_FLUSH_INTERVAL, channel, start);
+        });
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "failed to start the progress flusher thread: %s\n", e.what());
         std::abort();
@@ -225,9 +241,12 @@ RunResult run_search(StreamingSearch search) {
                      compiled, **pool, search.step, usable);
     auto [sender, receiver] = StreamEventQueue::make();
     std::expected<void, std::string> flusher_outcome;
-    std::thread flusher = start_flusher(std::move(receiver), search.channel, flusher_outcome);
+    const SteadyTime start = Clock::now();
+    std::thread flusher =
+        start_flusher(std::move(receiver), search.channel, start, flusher_outcome);
 
-    const bool handed = run.run_rounds(sender) && sender.send(run.completed());
+    const bool handed =
+        run.run_rounds(sender, start) && sender.send(TimedEvent{run.completed(), Clock::now()});
     // A hand-off fails only once the flusher has ended on a failed send; either way its
     // outcome names the failure, whichever thread noticed it first.
     flusher.join();

@@ -40,6 +40,10 @@ ProgressEvent report(std::size_t started, std::size_t finished, std::size_t foun
     return e;
 }
 
+TimedEvent now(StreamEvent event) {
+    return {std::move(event), std::chrono::steady_clock::now()};
+}
+
 // Number of started, finished and entries of each message, and its counts.
 struct Shape {
     std::size_t started, finished, entries;
@@ -133,6 +137,18 @@ TEST_F(Batcher, QuietIntervalFlushesOnlyWhatIsPending) {
     EXPECT_EQ(shapes(channel), (std::vector<Shape>{{1, 0, 0, 0, 0}, {0, 1, 0, 1, 0}}));
 }
 
+// A report judged late, by the time it was handed over: what was pending an interval before it
+// went out on its own first, with its own counts, as a flusher woken for every report sends it.
+TEST_F(Batcher, ReportAfterAQuietIntervalFollowsTheQuietFlush) {
+    ASSERT_TRUE(batcher.on_progress(report(1, 0, 0, 1, 0), t0 + 10ms));
+    ASSERT_TRUE(batcher.on_progress(report(0, 1, 0, 2, 0), t0 + 400ms));
+    EXPECT_EQ(shapes(channel), (std::vector<Shape>{{1, 0, 0, 1, 0}}));
+    ASSERT_TRUE(batcher.on_quiet(t0 + 699ms));
+    EXPECT_EQ(channel.messages().size(), 1u);
+    ASSERT_TRUE(batcher.on_quiet(t0 + 700ms));
+    EXPECT_EQ(shapes(channel), (std::vector<Shape>{{1, 0, 0, 1, 0}, {0, 1, 0, 2, 0}}));
+}
+
 TEST_F(Batcher, HeartbeatGoesOutOnlyAfterTheInterval) {
     ASSERT_TRUE(batcher.on_progress(report(0, 0, 0, 4, 1), t0 + 100ms));
     EXPECT_TRUE(channel.messages().empty());
@@ -144,7 +160,7 @@ TEST_F(Batcher, HeartbeatGoesOutOnlyAfterTheInterval) {
 
 TEST_F(Batcher, CompletedFlushesPendingWithItsOwnCounts) {
     ASSERT_TRUE(batcher.on_progress(report(0, 0, 10, 1, 10), t0 + 50ms));
-    ASSERT_TRUE(batcher.on_completed(CompletedEvent{4, 10, false}));
+    ASSERT_TRUE(batcher.on_completed(CompletedEvent{4, 10, false}, t0 + 60ms));
     const auto msgs = channel.parsed();
     ASSERT_EQ(msgs.size(), 2u);
     EXPECT_EQ(msgs[0]["data"]["entries"].size(), 10u);
@@ -160,9 +176,9 @@ TEST(ProgressFlusherThread, SendsReportsThenCompletedInOrder) {
     std::thread flusher([&, rx = std::move(receiver)]() mutable {
         outcome = progress_flusher(std::move(rx), PROGRESS_FLUSH_INTERVAL, channel);
     });
-    ASSERT_TRUE(sender.send(report(0, 0, 300, 0, 300)));
-    ASSERT_TRUE(sender.send(report(1, 1, 2, 1, 302)));
-    ASSERT_TRUE(sender.send(CompletedEvent{1, 302, false}));
+    ASSERT_TRUE(sender.send(now(report(0, 0, 300, 0, 300))));
+    ASSERT_TRUE(sender.send(now(report(1, 1, 2, 1, 302)), Wake::later));
+    ASSERT_TRUE(sender.send(now(CompletedEvent{1, 302, false})));
     flusher.join();
     ASSERT_TRUE(outcome);
     std::size_t entries = 0;
@@ -172,10 +188,28 @@ TEST(ProgressFlusherThread, SendsReportsThenCompletedInOrder) {
     EXPECT_EQ(msgs.back()["event"], "completed");
 }
 
+// The run does not wake the flusher for a report that waits anyway; the flusher's own timer
+// still passes it on an interval after it came.
+TEST(ProgressFlusherThread, ReportLeftWithoutWakingGoesOutAfterTheInterval) {
+    auto channel = std::make_shared<test_support::MessageLog>();
+    auto [sender, receiver] = StreamEventQueue::make();
+    std::expected<void, std::string> outcome;
+    std::thread flusher([&, rx = std::move(receiver)]() mutable {
+        outcome = progress_flusher(std::move(rx), PROGRESS_FLUSH_INTERVAL, channel);
+    });
+    ASSERT_TRUE(sender.send(now(report(1, 0, 3, 0, 3)), Wake::later));
+    for (int i = 0; i < 500 && channel->messages().empty(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(shapes(*channel), (std::vector<Shape>{{1, 0, 3, 0, 3}}));
+    ASSERT_TRUE(sender.send(now(CompletedEvent{1, 3, false})));
+    flusher.join();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(channel->messages().size(), 2u);
+}
+
 TEST(ProgressFlusherThread, RunGoneFlushesPendingWithoutCompleted) {
     auto channel = std::make_shared<test_support::MessageLog>();
     auto [sender, receiver] = StreamEventQueue::make();
-    ASSERT_TRUE(sender.send(report(1, 0, 3, 0, 3)));
+    ASSERT_TRUE(sender.send(now(report(1, 0, 3, 0, 3))));
     { auto gone = std::move(sender); }
     ASSERT_TRUE(progress_flusher(std::move(receiver), PROGRESS_FLUSH_INTERVAL, channel));
     EXPECT_EQ(shapes(*channel), (std::vector<Shape>{{1, 0, 3, 0, 3}}));
@@ -184,11 +218,11 @@ TEST(ProgressFlusherThread, RunGoneFlushesPendingWithoutCompleted) {
 TEST(ProgressFlusherThread, FailedSendEndsItAndClosesTheQueue) {
     auto channel = std::make_shared<test_support::MessageLog>(0);
     auto [sender, receiver] = StreamEventQueue::make();
-    ASSERT_TRUE(sender.send(report(0, 0, 256)));
+    ASSERT_TRUE(sender.send(now(report(0, 0, 256))));
     auto outcome = progress_flusher(std::move(receiver), PROGRESS_FLUSH_INTERVAL, channel);
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error(), "channel closed");
-    EXPECT_FALSE(sender.send(CompletedEvent{}));
+    EXPECT_FALSE(sender.send(now(CompletedEvent{})));
     EXPECT_TRUE(channel->messages().empty());
 }
 
