@@ -8,6 +8,8 @@ export default defineConfig({
 	test: {
 		environment: 'jsdom',
 		include: ['src/**/*.test.ts'],
+		// Components load their deferred views through the importers the window shell provides.
+		setupFiles: ['src/lib/lazy/view-importers.ts'],
 		restoreMocks: true,
 		unstubGlobals: true
 	}

@@ -1,0 +1,10 @@
+import { provideViewImporters } from './deferred-views';
+
+provideViewImporters({
+	appPicker: () => import('$lib/window/AppPicker.svelte'),
+	advancedFiltersDialog: () => import('$lib/apps/search/AdvancedFiltersDialog.svelte'),
+	treeLayout: () => import('$lib/apps/search/TreeLayout.svelte'),
+	resultOverlays: () => import('$lib/apps/search/preview/ResultOverlays.svelte'),
+	focusLayout: () => import('$lib/apps/search/FocusLayout.svelte'),
+	groupLayout: () => import('$lib/apps/search/GroupLayout.svelte')
+});
