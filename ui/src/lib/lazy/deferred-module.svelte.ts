@@ -7,14 +7,19 @@ export interface DeferredModule<T> {
 	readonly current: T | null;
 	/** Starts the load once; every call shares the same promise. */
 	load(): Promise<T>;
+	/** Starts the load for a view about to be shown; a failure is logged, and the next use retries. */
+	ensure(): void;
 }
 
 export function deferredModule<T>(importer: () => Promise<{ default: T }>): DeferredModule<T> {
 	let current = $state.raw<T | null>(null);
 	let pending: Promise<T> | null = null;
-	return {
+	const module: DeferredModule<T> = {
 		get current() {
 			return current;
+		},
+		ensure() {
+			module.load().catch((error: unknown) => console.error('Loading a view failed:', error));
 		},
 		load() {
 			pending ??= importer().then(
@@ -28,6 +33,7 @@ export function deferredModule<T>(importer: () => Promise<{ default: T }>): Defe
 			return pending;
 		}
 	};
+	return module;
 }
 
 const preloads: DeferredModule<unknown>[] = [];

@@ -22,4 +22,17 @@ describe('deferredModule', () => {
 		expect(module.current).toBeNull();
 		await expect(module.load()).resolves.toBe('view');
 	});
+
+	it('logs a failed load started for a view about to be shown, and loads it on the next use', async () => {
+		const importer = vi
+			.fn<() => Promise<{ default: string }>>()
+			.mockRejectedValueOnce(new Error('fetch failed'))
+			.mockResolvedValueOnce({ default: 'view' });
+		const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+		const module = deferredModule(importer);
+		module.ensure();
+		await vi.waitFor(() => expect(logged).toHaveBeenCalledWith('Loading a view failed:', expect.any(Error)));
+		module.ensure();
+		await vi.waitFor(() => expect(module.current).toBe('view'));
+	});
 });
