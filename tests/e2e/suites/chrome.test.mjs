@@ -31,7 +31,25 @@ async function isMaximized(browser) {
 	return answer.value;
 }
 
+// A click lands where the page last laid its target out: after the window changes size, wait
+// until the page's viewport has settled before pressing again.
+async function waitForSteadyViewport(browser) {
+	const size = () => browser.execute(() => `${window.innerWidth}x${window.innerHeight}`);
+	let last = await size();
+	await browser.waitUntil(
+		async () => {
+			await new Promise((resolve) => setTimeout(resolve, 150));
+			const now = await size();
+			const steady = now === last;
+			last = now;
+			return steady;
+		},
+		{ timeout: 5_000, timeoutMsg: 'the page kept changing size' }
+	);
+}
+
 async function expectMaximizeToggled(browser, act) {
+	await waitForSteadyViewport(browser);
 	const start = await isMaximized(browser);
 	await act();
 	await browser.waitUntil(async () => (await isMaximized(browser)) !== start, {
