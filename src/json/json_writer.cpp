@@ -1,11 +1,28 @@
 #include "json/json_writer.h"
 
+#include <array>
 #include <charconv>
 
 #include "platform/text.h"
 
 namespace kelvo::json {
 namespace {
+
+// Bytes that a JSON string may not hold as they are, and bytes outside ASCII, which must be
+// checked as UTF-8. Most names and paths hold neither and are copied in one piece.
+constexpr std::array<bool, 256> NEEDS_CARE = [] {
+    std::array<bool, 256> care{};
+    for (std::size_t c = 0; c < care.size(); ++c) care[c] = c < 0x20 || c >= 0x80;
+    care['"'] = care['\\'] = true;
+    return care;
+}();
+
+bool is_plain_ascii(std::string_view text) noexcept {
+    for (const char c : text) {
+        if (NEEDS_CARE[static_cast<unsigned char>(c)]) return false;
+    }
+    return true;
+}
 
 void append_escaped(std::string& out, std::string_view text) {
     static constexpr char HEX[] = "0123456789abcdef";
@@ -50,7 +67,9 @@ void append_escaped(std::string& out, std::string_view text) {
 
 void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
-    if (platform::is_valid_utf8(text)) {
+    if (is_plain_ascii(text)) {
+        out.append(text);
+    } else if (platform::is_valid_utf8(text)) {
         append_escaped(out, text);
     } else {
         append_escaped(out, platform::to_lossy_utf8(text));

@@ -29,10 +29,12 @@ std::string_view path_file_name(std::string_view path) noexcept {
 SearchResult make_search_result(std::string_view path, const platform::Metadata& metadata) {
     SearchResult r;
     const std::string_view name = path_file_name(path);
-    if (platform::is_valid_utf8(name)) r.name.assign(name);
+    // A '/' never falls inside a UTF-8 sequence, so the name of a valid path is valid too.
     if (platform::is_valid_utf8(path)) {
+        r.name.assign(name);
         r.path.assign(path);
     } else {
+        if (platform::is_valid_utf8(name)) r.name.assign(name);
         platform::append_lossy_utf8(r.path, path);
     }
     r.is_dir = metadata.is_directory();

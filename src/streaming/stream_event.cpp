@@ -10,6 +10,22 @@ using json::append_json_string_array;
 using json::append_json_uint;
 
 constexpr std::size_t INITIAL_MESSAGE_CAPACITY = 128;
+// The keys, quotes and punctuation around one result's texts, with room for its size.
+constexpr std::size_t RESULT_FRAME_BYTES = 96;
+
+// Room for a whole progress message as long as none of its texts needs escaping, so that a
+// message of a few hundred results is written without growing and copying its text.
+std::size_t progress_capacity(std::span<const std::string> started,
+                              std::span<const std::string> finished,
+                              std::span<const search::SearchResult> entries) {
+    std::size_t bytes = INITIAL_MESSAGE_CAPACITY;
+    for (const std::string& path : started) bytes += path.size() + 3;
+    for (const std::string& path : finished) bytes += path.size() + 3;
+    for (const search::SearchResult& r : entries) {
+        bytes += RESULT_FRAME_BYTES + r.name.size() + r.path.size() + r.modified.size();
+    }
+    return bytes;
+}
 
 void write_completed_json(std::string& out, const CompletedEvent& event) {
     out.append(R"({"event":"completed","data":{"scannedFolders":)");
@@ -28,7 +44,7 @@ std::string progress_json(std::span<const std::string> started,
                           std::span<const search::SearchResult> entries,
                           std::uint64_t scanned_folders, std::uint64_t total_results) {
     std::string out;
-    out.reserve(INITIAL_MESSAGE_CAPACITY);
+    out.reserve(progress_capacity(started, finished, entries));
     out.append(R"({"event":"progress","data":{"startedFolders":)");
     json::append_json_string_array(out, started);
     out.append(R"(,"finishedFolders":)");

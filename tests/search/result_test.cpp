@@ -49,6 +49,7 @@ TEST(SearchResult, NameAndPathFromThePath) {
     const SearchResult bad = make_search_result("/d\xFF/n\xFF.txt", Metadata{});
     EXPECT_EQ(bad.name, "");
     EXPECT_EQ(bad.path, "/d\xEF\xBF\xBD/n\xEF\xBF\xBD.txt");
+    EXPECT_EQ(make_search_result("/d\xFF/n.txt", Metadata{}).name, "n.txt");
 }
 
 TEST(SearchResult, IsDirFollowsAttributesAndNameSurrogates) {
@@ -89,6 +90,24 @@ TEST(SearchResultJson, InvalidUtf8NeverReachesTheOutput) {
     std::string out;
     json::append_json_string(out, "a\xFF");
     EXPECT_EQ(out, "\"a\xEF\xBF\xBD\"");
+}
+
+TEST(SearchResultJson, OneByteThatNeedsCareAmongPlainText) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"ab", "ab"},
+        {" ~\x7f", " ~\x7f"},
+        {"a\"b", "a\\\"b"},
+        {"a\\b", "a\\\\b"},
+        {"a\x1f", "a\\u001f"},
+        {std::string_view("a\0b", 3), "a\\u0000b"},
+        {"a\xC3\xA9", "a\xC3\xA9"},
+        {"a\xC3", "a\xEF\xBF\xBD"},
+    };
+    for (const auto& [text, written] : cases) {
+        std::string out;
+        json::append_json_string(out, text);
+        EXPECT_EQ(out, "\"" + std::string(written) + "\"") << text;
+    }
 }
 
 TEST(SearchResultJson, SizeEntryTakesACommaUnlessFirst) {
