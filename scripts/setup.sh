@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libtbb-dev nlohmann-json3-dev libfmt-dev libbrotli-dev
+  libtbb-dev nlohmann-json3-dev libfmt-dev libbrotli-dev libmimalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   xvfb xauth openbox dbus-x11 xdg-utils
