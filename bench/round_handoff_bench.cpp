@@ -26,7 +26,8 @@ void BM_StreamingRoundsWithoutFileSystem(benchmark::State& state) {
         std::atomic<std::size_t> made{1};
         const FolderStep fake_step = [&](FolderTask task, const kelvo::search::CompiledFilters&,
                                          std::uint64_t, ListingHold,
-                                         const kelvo::search::MountRoots&) {
+                                         const kelvo::search::MountRoots&,
+                                         kelvo::streaming::BatchBoard*) {
             FolderScan scan;
             for (int i = 0; i < 4 && made.fetch_add(1) < folders; ++i) {
                 scan.subfolders.push_back(task.path + "/" + std::to_string(i));

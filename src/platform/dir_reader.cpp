@@ -100,7 +100,7 @@ std::expected<bool, int> DirReader::fill() {
     return n > 0;
 }
 
-std::expected<std::optional<DirEntry>, int> DirReader::next() {
+std::expected<std::optional<DirEntry>, int> DirReader::next(AtEnd at_end) {
     for (;;) {
         while (pos_ < end_) {
             auto* d = reinterpret_cast<LinuxDirent64*>(buffer_.get() + pos_);
@@ -116,7 +116,7 @@ std::expected<std::optional<DirEntry>, int> DirReader::next() {
         if (!more) return std::unexpected(more.error());
         if (!*more) {
             at_end_ = true;
-            fd_.reset();
+            if (at_end == AtEnd::close) fd_.reset();
             return std::nullopt;
         }
     }

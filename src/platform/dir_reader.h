@@ -48,9 +48,13 @@ class DirReader {
     DirReader& operator=(DirReader&&) noexcept;
     ~DirReader();
 
+    // What the end of the listing does to the descriptor: closed at once, or kept open for
+    // metadata calls on the entries read until the reader goes.
+    enum class AtEnd : bool { close, keep_open };
+
     // The next entry; nullopt at the end of the listing; an error number when the read failed
     // (a later call tries again).
-    std::expected<std::optional<DirEntry>, int> next();
+    std::expected<std::optional<DirEntry>, int> next(AtEnd at_end = AtEnd::close);
 
     // Metadata of an entry of this directory, links not followed.
     std::expected<Metadata, int> metadata(const DirEntry& entry) const;

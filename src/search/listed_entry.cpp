@@ -19,27 +19,37 @@ std::optional<Metadata> plain_metadata(const platform::DirReader& reader,
 
 }  // namespace
 
-ListedEntry take_listed_entry(const platform::DirReader& reader, const platform::DirEntry& entry,
-                              std::string_view path, const CompiledFilters& filters,
-                              const MountRoots& mounts) {
-    ListedEntry out;
-    if (entry.type == EntryType::symlink) return out;
-    std::optional<Metadata> metadata;
+std::optional<ListedEntry> settled_without_metadata(const platform::DirEntry& entry,
+                                                    std::string_view path,
+                                                    const CompiledFilters& filters,
+                                                    const MountRoots& mounts) {
+    if (entry.type == EntryType::symlink) return ListedEntry{};
     // A folder may be the root of another mounted file system, which counts as a link.
     if (entry.type == EntryType::unknown ||
         (entry.type == EntryType::directory && mounts.may_be_mount_root(path))) {
-        metadata = plain_metadata(reader, entry);
-        if (!metadata) return out;
+        return std::nullopt;
     }
-    const bool is_folder = metadata ? metadata->is_directory() : entry.type == EntryType::directory;
+    const bool is_folder = entry.type == EntryType::directory;
+    if (matches_entry(path, is_folder, filters)) return std::nullopt;
+    ListedEntry out;
     out.is_subfolder = is_folder && may_descend(path, filters);
-    if (!matches_entry(path, is_folder, filters)) return out;
-    if (!metadata) {
-        metadata = plain_metadata(reader, entry);
-        // Mounted since the table was read: neither reported nor searched.
-        if (!metadata) return ListedEntry{};
+    return out;
+}
+
+ListedEntry take_listed_entry(const platform::DirReader& reader, const platform::DirEntry& entry,
+                              std::string_view path, const CompiledFilters& filters,
+                              const MountRoots& mounts) {
+    if (auto settled = settled_without_metadata(entry, path, filters, mounts)) return *settled;
+    // Also when the path tests passed: an entry mounted on since the table was read is
+    // neither reported nor searched.
+    const std::optional<Metadata> metadata = plain_metadata(reader, entry);
+    if (!metadata) return ListedEntry{};
+    ListedEntry out;
+    const bool is_folder = metadata->is_directory();
+    out.is_subfolder = is_folder && may_descend(path, filters);
+    if (matches_entry(path, is_folder, filters) && matches_metadata(*metadata, filters)) {
+        out.match = make_search_result(path, *metadata);
     }
-    if (matches_metadata(*metadata, filters)) out.match = make_search_result(path, *metadata);
     return out;
 }
 

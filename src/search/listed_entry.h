@@ -27,6 +27,14 @@ ListedEntry take_listed_entry(const platform::DirReader& reader, const platform:
                               std::string_view path, const CompiledFilters& filters,
                               const MountRoots& mounts);
 
+// The entry's outcome when its listed type and path tests settle it without metadata: a link,
+// or an entry that fails the path tests (a folder is then only searched further). Nullopt when
+// `take_listed_entry` must read the entry's metadata.
+std::optional<ListedEntry> settled_without_metadata(const platform::DirEntry& entry,
+                                                    std::string_view path,
+                                                    const CompiledFilters& filters,
+                                                    const MountRoots& mounts);
+
 // The paths of one folder's entries, built in one buffer: the folder's text, a separator
 // unless the text already ends in one, and the entry's name.
 class EntryPaths {

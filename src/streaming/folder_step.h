@@ -42,17 +42,22 @@ const search::MountRoots& every_folder_checked();
 // Whether an unfinished folder may keep its descriptor until its next step.
 enum class ListingHold : bool { keep_open, read_into_memory };
 
+class BatchBoard;
+
 // Reads at most ROUND_ENTRY_BUDGET entries of the folder, checking before each one that the
 // run is still active. `mounts` names the folders that may be other file systems' roots: such
-// a subfolder is not searched, nor a folder that became one after it was queued. Runs on a
-// worker thread.
+// a subfolder is not searched, nor a folder that became one after it was queued. A step with
+// many entries offers their judging (metadata and filters) on `board` to the run's idle
+// threads. Runs on a worker thread.
 FolderScan scan_stream_folder(FolderTask task, const search::CompiledFilters& filters,
                               std::uint64_t run_id, ListingHold hold = ListingHold::keep_open,
-                              const search::MountRoots& mounts = every_folder_checked());
+                              const search::MountRoots& mounts = every_folder_checked(),
+                              BatchBoard* board = nullptr);
 
 // The step a run performs on each folder of a round; `scan_stream_folder` unless a test wraps
 // it to act in the middle of a round.
-using FolderStep = std::function<FolderScan(FolderTask, const search::CompiledFilters&,
-                                            std::uint64_t, ListingHold, const search::MountRoots&)>;
+using FolderStep =
+    std::function<FolderScan(FolderTask, const search::CompiledFilters&, std::uint64_t,
+                             ListingHold, const search::MountRoots&, BatchBoard*)>;
 
 }  // namespace kelvo::streaming

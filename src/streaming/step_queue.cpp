@@ -5,6 +5,9 @@
 #include <chrono>
 #include <optional>
 
+#include "streaming/entry_batch.h"
+#include "streaming/watch.h"
+
 namespace kelvo::streaming {
 namespace {
 
@@ -19,23 +22,6 @@ constexpr auto WATCH_FOR = std::chrono::microseconds(50);
 // step's time: a folder's metadata for 64 entries can take a few hundred microseconds.
 constexpr auto ROUND_WATCH_FOR = std::chrono::microseconds(300);
 
-inline void cpu_relax() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// True once `over()` holds; false when it did not within `period`.
-template <typename Over>
-bool watch(std::chrono::microseconds period, Over over) {
-    const auto deadline = std::chrono::steady_clock::now() + period;
-    for (unsigned i = 1;; ++i) {
-        if (over()) return true;
-        cpu_relax();
-        if (i % 64 == 0 && std::chrono::steady_clock::now() >= deadline) return false;
-    }
-}
-
 }  // namespace
 
 struct StepQueue::Shared {
@@ -47,7 +33,8 @@ struct StepQueue::Shared {
 
     Shared(search::ThreadPool& p, const FolderStep& s, const search::CompiledFilters& f,
            const MountWatch& m, std::uint64_t id, std::size_t cap)
-        : pool(p), step(s), filters(f), mounts(m), run_id(id), open_cap(cap) {}
+        : pool(p), step(s), filters(f), mounts(m), run_id(id), open_cap(cap),
+          board([this] { announce(); }) {}
 
     // The run's things: used only inside a step, and no step starts once `closing` is set.
     search::ThreadPool& pool;
@@ -67,8 +54,11 @@ struct StepQueue::Shared {
     std::atomic<std::size_t> helpers{0};
     std::atomic<std::uint32_t> busy{0};  // threads between deciding to claim and finishing
     std::atomic<bool> closing{false};
-    // Bumped whenever folders are handed out or the queue closes; idle helpers sleep on it.
+    // Bumped whenever folders are handed out, entries are offered on the board or the queue
+    // closes; idle helpers sleep on it.
     std::atomic<std::uint32_t> news{0};
+    // Entries of large steps, offered to threads that have no folder to step.
+    BatchBoard board;
 
     Slot& slot(std::uint64_t seq) noexcept { return slots[seq % LOOKAHEAD]; }
 
@@ -110,7 +100,7 @@ struct StepQueue::Shared {
         const ListingHold hold = open_listings.load(std::memory_order_relaxed) >= open_cap
                                      ? ListingHold::read_into_memory
                                      : ListingHold::keep_open;
-        s.scan = step(std::move(task), filters, run_id, hold, mounts.current());
+        s.scan = step(std::move(task), filters, run_id, hold, mounts.current(), &board);
         const bool is_open = s.scan.task.reader && s.scan.task.reader->is_open();
         if (is_open && !was_open) open_listings.fetch_add(1, std::memory_order_relaxed);
         if (was_open && !is_open) open_listings.fetch_sub(1, std::memory_order_relaxed);
@@ -127,20 +117,32 @@ struct StepQueue::Shared {
         news.notify_all();
     }
 
-    // Steps folders while there are any, and sleeps while there are none, until the queue
-    // closes.
+    // Judges entries offered on the board, as a step does; false when none was on offer.
+    bool judge_offered() {
+        busy.fetch_add(1, std::memory_order_seq_cst);
+        const bool helped = !closing.load(std::memory_order_seq_cst) && board.help();
+        leave_step();
+        return helped;
+    }
+
+    bool has_any_work() const noexcept { return has_work() || board.has_work(); }
+
+    // Steps folders, or judges offered entries, while there are any, and sleeps while there
+    // are none, until the queue closes.
     void help() {
         for (;;) {
             while (step_one()) {
             }
-            if (watch(WATCH_FOR,
-                      [&] { return closing.load(std::memory_order_acquire) || has_work(); })) {
+            if (judge_offered()) continue;
+            if (watch(WATCH_FOR, [&] {
+                    return closing.load(std::memory_order_acquire) || has_any_work();
+                })) {
                 if (closing.load(std::memory_order_acquire)) return;
                 continue;
             }
             const std::uint32_t seen = news.load(std::memory_order_acquire);
             if (closing.load(std::memory_order_acquire)) return;
-            if (has_work()) continue;
+            if (has_any_work()) continue;
             news.wait(seen, std::memory_order_acquire);
         }
     }
@@ -219,10 +221,13 @@ std::vector<FolderScan> StepQueue::take_front(std::size_t count) {
             const std::uint32_t state = slot.state.load(std::memory_order_acquire);
             if (state == done) break;
             if (s.step_one()) continue;  // the round's own folders come first in the order
+            if (s.judge_offered()) continue;
             // Every folder is handed out, this one included: its step ends with a wake-up.
-            if (watch(ROUND_WATCH_FOR,
-                      [&] { return slot.state.load(std::memory_order_acquire) == done; })) {
-                break;
+            if (watch(ROUND_WATCH_FOR, [&] {
+                    return slot.state.load(std::memory_order_acquire) == done ||
+                           s.board.has_work();
+                })) {
+                continue;
             }
             slot.state.wait(state, std::memory_order_acquire);
         }

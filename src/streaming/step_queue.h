@@ -23,8 +23,10 @@ namespace kelvo::streaming {
 // reached its limit) are dropped unseen.
 //
 // Only the run's thread calls the members; the pool's threads touch nothing but the slots
-// handed to them. A thread with nothing to do sleeps until there is: the run's thread when its
-// round's next folder is still being stepped, a helper when no folder is left to step.
+// handed to them and the entries that a step offers. A thread with no folder to step judges
+// the entries a large step offers (a folder of many thousand entries is often the last one
+// left), and sleeps when there are none either: the run's thread while its round's next folder
+// is still being stepped, a helper while no folder is left to step.
 class StepQueue {
   public:
     // How far ahead of the rounds folders are stepped.

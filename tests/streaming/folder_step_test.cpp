@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "streaming/entry_batch.h"
 #include "streaming/run_ids.h"
 #include "support/temp_tree.h"
 
@@ -97,6 +100,76 @@ TEST(ScanStreamFolder, ReadingIntoMemoryClosesTheListingAndKeepsTheRest) {
     const FolderScan second = scan_stream_folder(std::move(first.task), none, 5);
     EXPECT_TRUE(second.finished);
     EXPECT_EQ(first.entries.size() + second.entries.size(), 100u);
+}
+
+// Every step of a folder, as paths: the step's subfolders, then its matches.
+std::vector<std::vector<std::string>> steps_of(const std::string& folder,
+                                               const search::CompiledFilters& filters,
+                                               BatchBoard* board) {
+    std::vector<std::vector<std::string>> steps;
+    FolderTask task;
+    task.path = folder;
+    for (;;) {
+        FolderScan scan = scan_stream_folder(std::move(task), filters, 5, ListingHold::keep_open,
+                                             every_folder_checked(), board);
+        std::vector<std::string> paths = scan.subfolders;
+        for (const search::SearchResult& r : scan.entries) paths.push_back(r.path);
+        steps.push_back(std::move(paths));
+        if (scan.finished) return steps;
+        task = std::move(scan.task);
+    }
+}
+
+// Threads that judge whatever a step offers, as a run's idle threads do.
+class BoardHelpers {
+  public:
+    explicit BoardHelpers(BatchBoard& board) {
+        for (int i = 0; i < 3; ++i) {
+            threads_.emplace_back([&] {
+                while (!stop_.load()) {
+                    if (!board.help()) std::this_thread::yield();
+                }
+            });
+        }
+    }
+    ~BoardHelpers() {
+        stop_ = true;
+        for (std::thread& t : threads_) t.join();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// A large folder's later steps offer their entries to idle threads: what each step reports,
+// and in which order, is the same as when one thread judges them all.
+TEST(ScanStreamFolder, SharingALargeStepsEntriesKeepsEachStepAsItWas) {
+    test::TempTree tree;
+    for (int i = 0; i < 150; ++i) tree.file("f" + std::to_string(i) + ".txt");
+    for (int i = 0; i < 30; ++i) tree.dir("d" + std::to_string(i));
+    for (int i = 0; i < 20; ++i) tree.symlink(tree.path("f1.txt"), "l" + std::to_string(i));
+    const RunScope run(5);
+    std::atomic<int> posted{0};
+    for (const std::vector<search::Filter>& filters : std::vector<std::vector<search::Filter>>{
+             {},
+             {search::Filter{"name_contains", "1", {}, {}}},
+             {search::Filter{"modified_after", "2000-01-01", {}, {}},
+              search::Filter{"file_only", {}, {}, {}}},
+         }) {
+        const search::CompiledFilters compiled = search::compile_filters(filters);
+        const auto alone = steps_of(tree.root(), compiled, nullptr);
+        BatchBoard board([&] { ++posted; });
+        std::vector<std::vector<std::string>> shared;
+        {
+            const BoardHelpers helpers(board);
+            shared = steps_of(tree.root(), compiled, &board);
+        }
+        EXPECT_EQ(shared, alone) << filters.size() << " filters";
+        EXPECT_EQ(alone.size(), 4u);
+    }
+    EXPECT_GT(posted, 0);
+    EXPECT_FALSE(BatchBoard([] {}).help()) << "nothing on offer";
 }
 
 }  // namespace

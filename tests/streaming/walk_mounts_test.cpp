@@ -87,8 +87,8 @@ TEST(StreamingSearchMounts, FileSystemsMountedBeforeOrDuringTheRunAreNotEntered)
     // Mounted once the root has been listed: "a" is queued by then, "b/c" not yet listed.
     const FolderStep step = [&](FolderTask task, const search::CompiledFilters& filters,
                                 std::uint64_t id, ListingHold hold,
-                                const search::MountRoots& roots) {
-        FolderScan scan = scan_stream_folder(std::move(task), filters, id, hold, roots);
+                                const search::MountRoots& roots, BatchBoard* board) {
+        FolderScan scan = scan_stream_folder(std::move(task), filters, id, hold, roots, board);
         if (scan.task.path == root) {
             EXPECT_TRUE(mounts.bind(other.root(), tree.path("a")));
             EXPECT_TRUE(mounts.bind(other.root(), tree.path("b/c")));

@@ -241,8 +241,8 @@ TEST(StreamingSearch, StopDuringARoundDropsThatRound) {
     const std::string sub = tree.path("sub");
     RunArgs r = run_args({tree.root()});
     r.step = [&](FolderTask task, const search::CompiledFilters& f, std::uint64_t id,
-                 ListingHold hold, const search::MountRoots& mounts) {
-        FolderScan scan = scan_stream_folder(std::move(task), f, id, hold, mounts);
+                 ListingHold hold, const search::MountRoots& mounts, BatchBoard* board) {
+        FolderScan scan = scan_stream_folder(std::move(task), f, id, hold, mounts, board);
         if (scan.task.path == sub) CANCEL_RUN_ID = id;  // after this folder's step
         return scan;
     };
@@ -275,9 +275,9 @@ TEST(StreamingSearch, QuietRoundsSendAHeartbeatOnlyAfterASecond) {
         RunArgs r = run_args({tree.root()}, {Filter{"name_contains", "zzqqxx", {}, {}}});
         std::atomic<int> steps{0};
         r.step = [&](FolderTask task, const search::CompiledFilters& f, std::uint64_t id,
-                     ListingHold hold, const search::MountRoots& mounts) {
+                     ListingHold hold, const search::MountRoots& mounts, BatchBoard* board) {
             if (++steps == 2 && slow) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-            return scan_stream_folder(std::move(task), f, id, hold, mounts);
+            return scan_stream_folder(std::move(task), f, id, hold, mounts, board);
         };
         auto channel = std::make_shared<MessageLog>();
         ASSERT_TRUE(run(r, channel).answer);
