@@ -5,10 +5,6 @@
 namespace kelvo::streaming {
 namespace {
 
-using json::append_json_key;
-using json::append_json_string_array;
-using json::append_json_uint;
-
 constexpr std::size_t INITIAL_MESSAGE_CAPACITY = 128;
 // The keys, quotes and punctuation around one result's texts, with room for its size.
 constexpr std::size_t RESULT_FRAME_BYTES = 96;
