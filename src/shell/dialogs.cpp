@@ -68,7 +68,11 @@ void add_filters(GtkFileChooser* chooser, const nlohmann::json& options) {
 }
 
 void apply_default_path(GtkFileChooser* chooser, const std::string& path, bool saving) {
-    if (path.empty()) return;
+    if (path.empty()) {
+        // GTK would open its list of recent files, where a typed path starts a search instead.
+        gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
+        return;
+    }
     if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
         gtk_file_chooser_set_current_folder(chooser, path.c_str());
         return;
