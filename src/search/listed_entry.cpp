@@ -19,38 +19,48 @@ std::optional<Metadata> plain_metadata(const platform::DirReader& reader,
 
 }  // namespace
 
-std::optional<ListedEntry> settled_without_metadata(const platform::DirEntry& entry,
-                                                    std::string_view path,
-                                                    const CompiledFilters& filters,
-                                                    const MountRoots& mounts) {
-    if (entry.type == EntryType::symlink) return ListedEntry{};
+FirstLook look_at_listed_entry(const platform::DirEntry& entry, std::string_view path,
+                               const CompiledFilters& filters, const MountRoots& mounts) {
+    FirstLook look;
+    if (entry.type == EntryType::symlink) return look;
     // A folder may be the root of another mounted file system, which counts as a link.
     if (entry.type == EntryType::unknown ||
         (entry.type == EntryType::directory && mounts.may_be_mount_root(path))) {
-        return std::nullopt;
+        look.next = FirstLook::Next::metadata_then_tests;
+        return look;
     }
     const bool is_folder = entry.type == EntryType::directory;
-    if (matches_entry(path, is_folder, filters)) return std::nullopt;
-    ListedEntry out;
-    out.is_subfolder = is_folder && may_descend(path, filters);
+    look.outcome.is_subfolder = is_folder && may_descend(path, filters);
+    if (matches_entry(path, is_folder, filters)) look.next = FirstLook::Next::metadata_for_match;
+    return look;
+}
+
+ListedEntry finish_listed_entry(const platform::DirReader& reader, const platform::DirEntry& entry,
+                                std::string_view path, const FirstLook& look,
+                                const CompiledFilters& filters) {
+    // Also when the path tests passed: an entry mounted on since the table was read is
+    // neither reported nor searched.
+    const std::optional<Metadata> metadata = plain_metadata(reader, entry);
+    if (!metadata) return ListedEntry{};
+    ListedEntry out = look.outcome;
+    bool passed = look.next == FirstLook::Next::metadata_for_match;
+    if (look.next == FirstLook::Next::metadata_then_tests) {
+        const bool is_folder = metadata->is_directory();
+        out.is_subfolder = is_folder && may_descend(path, filters);
+        passed = matches_entry(path, is_folder, filters);
+    }
+    if (passed && matches_metadata(*metadata, filters)) {
+        out.match = make_search_result(path, *metadata);
+    }
     return out;
 }
 
 ListedEntry take_listed_entry(const platform::DirReader& reader, const platform::DirEntry& entry,
                               std::string_view path, const CompiledFilters& filters,
                               const MountRoots& mounts) {
-    if (auto settled = settled_without_metadata(entry, path, filters, mounts)) return *settled;
-    // Also when the path tests passed: an entry mounted on since the table was read is
-    // neither reported nor searched.
-    const std::optional<Metadata> metadata = plain_metadata(reader, entry);
-    if (!metadata) return ListedEntry{};
-    ListedEntry out;
-    const bool is_folder = metadata->is_directory();
-    out.is_subfolder = is_folder && may_descend(path, filters);
-    if (matches_entry(path, is_folder, filters) && matches_metadata(*metadata, filters)) {
-        out.match = make_search_result(path, *metadata);
-    }
-    return out;
+    const FirstLook look = look_at_listed_entry(entry, path, filters, mounts);
+    if (look.next == FirstLook::Next::nothing) return look.outcome;
+    return finish_listed_entry(reader, entry, path, look, filters);
 }
 
 EntryPaths::EntryPaths(std::string folder) : path_(std::move(folder)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,13 +28,25 @@ ListedEntry take_listed_entry(const platform::DirReader& reader, const platform:
                               std::string_view path, const CompiledFilters& filters,
                               const MountRoots& mounts);
 
-// The entry's outcome when its listed type and path tests settle it without metadata: a link,
-// or an entry that fails the path tests (a folder is then only searched further). Nullopt when
-// `take_listed_entry` must read the entry's metadata.
-std::optional<ListedEntry> settled_without_metadata(const platform::DirEntry& entry,
-                                                    std::string_view path,
-                                                    const CompiledFilters& filters,
-                                                    const MountRoots& mounts);
+// `take_listed_entry` in its two halves, for a caller that reads an entry's metadata apart from
+// its listing (on another thread, say). First what the listed type and the path tests tell:
+// the outcome itself when no metadata is needed (a link, or an entry that fails the path
+// tests), else which metadata step is left.
+struct FirstLook {
+    enum class Next : std::uint8_t {
+        nothing,             // `outcome` is final
+        metadata_then_tests, // the listed type is not to be trusted: all tests follow the metadata
+        metadata_for_match,  // the path tests passed; `outcome.is_subfolder` is final
+    };
+    Next next = Next::nothing;
+    ListedEntry outcome;
+};
+FirstLook look_at_listed_entry(const platform::DirEntry& entry, std::string_view path,
+                               const CompiledFilters& filters, const MountRoots& mounts);
+// The outcome of an entry whose first look left a metadata step.
+ListedEntry finish_listed_entry(const platform::DirReader& reader, const platform::DirEntry& entry,
+                                std::string_view path, const FirstLook& look,
+                                const CompiledFilters& filters);
 
 // The paths of one folder's entries, built in one buffer: the folder's text, a separator
 // unless the text already ends in one, and the entry's name.

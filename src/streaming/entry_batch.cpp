@@ -23,7 +23,7 @@ void EntryBatch::add(const platform::DirEntry& entry) {
     entries_.push_back(Entry{names_.size(), entry.name.size(), entry.type});
     names_.append(entry.name);
     names_.push_back('\0');  // the metadata call takes the name as a C string
-    outcomes_.emplace_back();
+    looks_.emplace_back();
 }
 
 platform::DirEntry EntryBatch::entry(std::size_t i) const noexcept {
@@ -35,13 +35,8 @@ void EntryBatch::settle_without_metadata() {
     search::EntryPaths paths(folder_);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const platform::DirEntry listed = entry(i);
-        auto settled =
-            search::settled_without_metadata(listed, paths.of(listed.name), filters_, mounts_);
-        if (settled) {
-            outcomes_[i] = std::move(*settled);
-        } else {
-            unsettled_.push_back(i);
-        }
+        looks_[i] = search::look_at_listed_entry(listed, paths.of(listed.name), filters_, mounts_);
+        if (looks_[i].next != search::FirstLook::Next::nothing) unsettled_.push_back(i);
     }
 }
 
@@ -51,11 +46,13 @@ void EntryBatch::judge_untaken() {
     if (taken >= count) return;
     search::EntryPaths paths(folder_);
     for (; taken < count; taken = next_.fetch_add(1, std::memory_order_relaxed)) {
-        const std::size_t i = unsettled_[taken];
+        search::FirstLook& look = looks_[unsettled_[taken]];
         if (run_is_active(run_id_)) {
-            const platform::DirEntry listed = entry(i);
-            outcomes_[i] = search::take_listed_entry(reader_, listed, paths.of(listed.name),
-                                                     filters_, mounts_);
+            const platform::DirEntry listed = entry(unsettled_[taken]);
+            look.outcome = search::finish_listed_entry(reader_, listed, paths.of(listed.name),
+                                                       look, filters_);
+        } else {
+            look.outcome = search::ListedEntry{};
         }
         // The last entry judged wakes the batch's builder, should it sleep.
         if (judged_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) judged_.notify_all();
@@ -96,8 +93,12 @@ bool BatchBoard::help() {
         const std::lock_guard lock(mutex_);
         batch = batch_;
     }
-    if (!batch || !batch->has_untaken()) return false;
+    if (!batch) return false;
     batch->judge_untaken();
+    // Every entry of the batch is taken now: idle threads stop looking at it, rather than
+    // find it empty again and again until its builder withdraws it.
+    const std::lock_guard lock(mutex_);
+    if (batch_ == batch) posted_.store(false, std::memory_order_release);
     return true;
 }
 

@@ -44,14 +44,11 @@ class EntryBatch {
     void judge_untaken();
     // For the thread that built the batch: returns once every entry taken has been judged.
     void wait_until_judged() const;
-    bool has_untaken() const noexcept {
-        return next_.load(std::memory_order_relaxed) < unsettled_.size();
-    }
 
     platform::DirEntry entry(std::size_t i) const noexcept;
     // Empty when the run stopped before the entry was judged. For the batch's builder, once
     // every entry is judged.
-    search::ListedEntry& outcome(std::size_t i) noexcept { return outcomes_[i]; }
+    search::ListedEntry& outcome(std::size_t i) noexcept { return looks_[i].outcome; }
 
   private:
     struct Entry {
@@ -67,8 +64,8 @@ class EntryBatch {
     std::uint64_t run_id_;
     std::string names_;
     std::vector<Entry> entries_;
-    std::vector<search::ListedEntry> outcomes_;
-    std::vector<std::size_t> unsettled_;  // indices of the entries that need their metadata
+    std::vector<search::FirstLook> looks_;  // each entry's outcome, once settled or judged
+    std::vector<std::size_t> unsettled_;    // indices of the entries that need their metadata
     std::atomic<std::size_t> next_{0};    // into unsettled_
     std::atomic<std::size_t> judged_{0};
 };
@@ -86,7 +83,8 @@ class BatchBoard {
     // Offers the batch unless another one is on offer; true when it was posted.
     bool post(const std::shared_ptr<EntryBatch>& batch);
     void withdraw(const EntryBatch& batch);
-    // Judges entries of the batch on offer, if any; true when it judged or found some.
+    // Judges entries of the batch on offer, if any; true when there was one. The batch is no
+    // longer on offer to idle threads once all its entries are taken.
     bool help();
     bool has_work() const noexcept { return posted_.load(std::memory_order_acquire); }
 
