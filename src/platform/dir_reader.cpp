@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/entry_at.h"
 #include "platform/open_path.h"
 #include "platform/path.h"
 #include "platform/stat.h"
@@ -69,15 +70,10 @@ std::expected<DirReader, int> DirReader::open(std::string path) {
 std::expected<DirReader, int> DirReader::open_subfolder(const DirEntry& entry,
                                                         std::string path) const {
     constexpr int FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK;
-    if (!fd_.valid()) {
-        auto fd = open_path(path, FLAGS);
-        if (!fd) return std::unexpected(fd.error());
-        return DirReader(std::move(path), std::move(*fd));
-    }
     // The name is NUL-terminated inside the listing buffer.
-    const int fd = retry_eintr([&] { return ::openat(fd_.get(), entry.name.data(), FLAGS | O_CLOEXEC); });
-    if (fd < 0) return std::unexpected(errno);
-    return DirReader(std::move(path), UniqueFd(fd));
+    auto fd = fd_.valid() ? open_at(fd_.get(), entry.name.data(), FLAGS) : open_path(path, FLAGS);
+    if (!fd) return std::unexpected(fd.error());
+    return DirReader(std::move(path), std::move(*fd));
 }
 
 DirReader DirReader::adopt(UniqueFd fd, std::string path) {

@@ -43,8 +43,12 @@ std::expected<EntryStatus, int> status_at(int dirfd, const std::string& name) {
     return status_from(st);
 }
 
+std::expected<UniqueFd, int> open_at(int dirfd, const char* name, int flags) {
+    return owned(retry_eintr([&] { return ::openat(dirfd, name, flags | O_CLOEXEC); }));
+}
+
 std::expected<UniqueFd, int> open_at(int dirfd, const std::string& name, int flags) {
-    return owned(retry_eintr([&] { return ::openat(dirfd, name.c_str(), flags | O_CLOEXEC); }));
+    return open_at(dirfd, name.c_str(), flags);
 }
 
 std::expected<UniqueFd, int> open_folder_above(int dir, const EntryStatus& above, int flags,

@@ -34,6 +34,7 @@ std::expected<EntryStatus, int> status_of(int fd);
 std::expected<EntryStatus, int> status_at(int dirfd, const std::string& name);
 
 // Opens `name` in `dirfd` with `flags` (O_CLOEXEC is added), as openat would.
+std::expected<UniqueFd, int> open_at(int dirfd, const char* name, int flags);
 std::expected<UniqueFd, int> open_at(int dirfd, const std::string& name, int flags);
 
 // Opens the folder above `dir` (its "..") with `flags`, as a walk that let go of that folder
