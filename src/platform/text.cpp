@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace kelvo::platform {
 namespace {
@@ -38,6 +39,14 @@ std::size_t valid_sequence(std::string_view s, std::size_t i, std::size_t& bad) 
     return need + 1;
 }
 
+// Whether any of the eight bytes at `p` lies outside ASCII: names and paths are mostly ASCII,
+// which is then checked a word at a time.
+bool word_has_high_bit(const char* p) noexcept {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return (w & 0x8080808080808080) != 0;
+}
+
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
 // Decodes the code point that starts at s[i] (valid UTF-8 assumed), setting its length.
@@ -72,6 +81,10 @@ constexpr bool is_white_space(char32_t c) noexcept {
 bool is_valid_utf8(std::string_view bytes) noexcept {
     std::size_t i = 0, bad;
     while (i < bytes.size()) {
+        if (i + 8 <= bytes.size() && !word_has_high_bit(bytes.data() + i)) {
+            i += 8;
+            continue;
+        }
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;
             continue;

@@ -30,6 +30,11 @@ TEST(Utf8, ValidityAndLossyConversion) {
     for (const auto& c : cases) {
         EXPECT_EQ(is_valid_utf8(c.in), c.valid) << c.in;
         EXPECT_EQ(to_lossy_utf8(c.in), c.lossy) << c.in;
+        // ASCII runs are skipped a word at a time: the case at every place after one.
+        for (std::size_t at = 0; at <= 17; ++at) {
+            const std::string padded = std::string(at, 'p') + c.in + "tail";
+            EXPECT_EQ(is_valid_utf8(padded), c.valid) << at << c.in;
+        }
     }
 }
 

@@ -108,6 +108,21 @@ TEST(SearchResultJson, OneByteThatNeedsCareAmongPlainText) {
         json::append_json_string(out, text);
         EXPECT_EQ(out, "\"" + std::string(written) + "\"") << text;
     }
+    // Text is looked at sixteen or eight bytes at a time: the byte must be caught at every
+    // place of a block or a word, in texts of every length around theirs.
+    const std::string plain = "0123456789abcdefghijklmnopqrst";
+    for (const auto& [text, written] : cases) {
+        for (std::size_t length = 0; length <= plain.size(); ++length) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                const std::string before = plain.substr(0, at);
+                const std::string after = plain.substr(at, length - at);
+                std::string out;
+                json::append_json_string(out, before + std::string(text) + after);
+                EXPECT_EQ(out, "\"" + before + std::string(written) + after + "\"")
+                    << length << " " << at;
+            }
+        }
+    }
 }
 
 TEST(SearchResultJson, SizeEntryTakesACommaUnlessFirst) {
