@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace kelvo::platform {
 
@@ -44,7 +45,11 @@ constexpr std::int64_t ticks_from_unix(std::int64_t sec, std::uint32_t nsec) noe
 
 // Whole Unix seconds, truncated toward zero (so half a second before 1970 is 0).
 constexpr std::int64_t unix_seconds_from_ticks(std::int64_t ticks) noexcept {
-    // Widened so that tick counts near the 64-bit minimum do not overflow.
+    // Widened only for tick counts near the 64-bit minimum, which would overflow: a wide
+    // division costs as much as the rest of an entry's tests.
+    if (ticks >= std::numeric_limits<std::int64_t>::min() + UNIX_EPOCH_TICKS) {
+        return (ticks - UNIX_EPOCH_TICKS) / TICKS_PER_SECOND;
+    }
     return static_cast<std::int64_t>((static_cast<__int128>(ticks) - UNIX_EPOCH_TICKS) /
                                      TICKS_PER_SECOND);
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/open_path.h"
 #include "platform/text.h"
@@ -42,6 +43,10 @@ Metadata from_statx(const struct statx& st, FollowLinks follow) noexcept {
 
 // The hidden attribute comes from the entry's own name: the last component of `name`.
 bool name_is_hidden(std::string_view name) noexcept {
+    // Mostly a listing's own name, without a separator.
+    if (!name.empty() && std::memchr(name.data(), '/', name.size()) == nullptr) {
+        return name.front() == '.' && name != "." && name != "..";
+    }
     while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
     const auto slash = name.rfind('/');
     const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);

@@ -80,6 +80,26 @@ TEST(DirReader, TimesAreFileTimeTicks) {
     EXPECT_EQ(unix_seconds_from_ticks(md->last_write_time), 1'700'000'000);
 }
 
+TEST(DirReader, HiddenComesFromTheLastNameOnly) {
+    test::TempTree tree;
+    tree.dir(".d");
+    tree.file(".d/x");
+    tree.dir("sub");
+    tree.file("sub/.h");
+    tree.file("plain");
+    const UniqueFd root(::open(tree.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(root.valid());
+    const std::pair<const char*, bool> cases[] = {
+        {".d", true},     {".d/x", false}, {"sub/.h", true}, {".d/", true},
+        {"plain", false}, {".", false},    {"..", false},    {"sub/..", false},
+    };
+    for (const auto& [name, hidden] : cases) {
+        const auto md = metadata_at(root.get(), name, FollowLinks::no);
+        ASSERT_TRUE(md) << name;
+        EXPECT_EQ(md->has(FILE_ATTRIBUTE_HIDDEN), hidden) << name;
+    }
+}
+
 TEST(DirReader, DetachKeepsTheRestOfTheListingInOrder) {
     test::TempTree tree;
     for (int i = 0; i < 3000; ++i) tree.file("f" + std::to_string(i) + std::string(40, 'x'));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "json/json_writer.h"
 
 namespace kelvo::search {
@@ -26,6 +28,10 @@ TEST(SearchResult, ModifiedTruncatesTowardZero) {
         {epoch - 15'000'000, "-1"},
         {epoch + 19'999'999, "1"},
         {0, "-11644473600"},
+        // Far before the epoch, where the difference no longer fits in 64 bits.
+        {std::numeric_limits<std::int64_t>::min(), "-933981677285"},
+        {std::numeric_limits<std::int64_t>::min() + epoch - 1, "-922337203685"},
+        {std::numeric_limits<std::int64_t>::min() + epoch, "-922337203685"},
     };
     for (const auto& [ticks, text] : cases) {
         EXPECT_EQ(make_search_result("/d/f", file_written_at(ticks)).modified, text) << ticks;
