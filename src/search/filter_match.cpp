@@ -29,10 +29,25 @@ std::optional<std::string_view> extension_of(std::string_view name) noexcept {
     return name.substr(dot + 1);
 }
 
+// Whether `text` equals `lower` (already lower-case) when its ASCII letters are lowered.
+bool equals_ascii_lowered(std::string_view text, std::string_view lower) noexcept {
+    return text.size() == lower.size() &&
+           std::ranges::equal(text, lower, {}, [](char c) { return platform::ascii_lower(c); });
+}
+
 bool extension_matches(std::string_view path, const ExtensionSet& set) {
     const auto extension = extension_of(path_file_name(path));
     // The set never holds the empty key, so a missing or unreadable extension fails.
     if (!extension || !platform::is_valid_utf8(*extension)) return false;
+
+    // A few extensions are compared one by one, most of them failing on their length, which
+    // is quicker than hashing the entry's.
+    constexpr std::size_t FEW = 4;
+    if (set.size() <= FEW) {
+        return std::ranges::any_of(set, [&](const std::string& key) {
+            return equals_ascii_lowered(*extension, std::string_view(key).substr(1));
+        });
+    }
 
     // A file name is at most 255 bytes on Linux, so its key fits on the stack; a longer
     // text (a path typed by hand) takes the allocating path.

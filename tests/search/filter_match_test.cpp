@@ -99,18 +99,24 @@ TEST(MatchEntry, KindAndExtension) {
     const CompiledFilters folders = compile({row("folder_only"), row("extension", "txt")});
     expect_entries(folders, {{"/d/x.pdf", true, true}, {"/d/x.txt", false, false}});
 
+    // One extension, and one among many: a few are compared one by one, more are looked up.
     const CompiledFilters pdf = compile({row("extension", "pdf")});
-    expect_entries(pdf, {
-                            {"/d/report.PDF", false, true},
-                            {"/d/..pdf", false, true},
-                            {"/d/.pdf", false, false},
-                            {"/d/README", false, false},
-                            {"/d/archive.tar.gz", false, false},
-                            {"/d/x.pdf/", false, true},
-                            {"/", false, false},
-                            {"/d/\xFFname.pdf", false, true},
-                            {"/d/name.pd\xFF", false, false},
-                        });
+    const CompiledFilters pdf_among_many = compile({row("extension", "doc,txt,pdf,md,rtf,odt")});
+    for (const CompiledFilters* filters : {&pdf, &pdf_among_many}) {
+        expect_entries(*filters, {
+                                     {"/d/report.PDF", false, true},
+                                     {"/d/..pdf", false, true},
+                                     {"/d/.pdf", false, false},
+                                     {"/d/README", false, false},
+                                     {"/d/archive.tar.gz", false, false},
+                                     {"/d/x.pdf/", false, true},
+                                     {"/", false, false},
+                                     {"/d/\xFFname.pdf", false, true},
+                                     {"/d/name.pd\xFF", false, false},
+                                     {"/d/name.pdfx", false, false},
+                                     {"/d/name.pd", false, false},
+                                 });
+    }
     expect_entries(compile({row("extension", "gz")}), {{"/d/archive.tar.gz", false, true}});
     expect_entries(compile({row("extension", ".")}), {{"/d/notes.", false, true}});
     expect_entries(pdf, {{"/d/notes.", false, false}});
