@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -39,8 +40,12 @@ std::expected<UniqueFd, int> open_path(std::string_view path, int flags) {
         start = cut;
         while (start < path.size() && path[start] == '/') ++start;
     }
-    const std::string rest = start == path.size() && start != 0 ? "." : std::string(path.substr(start));
-    return open_at(folder.valid() ? folder.get() : AT_FDCWD, rest, flags);
+    // The rest is shorter than the limit: it gets its terminating NUL on the stack.
+    const std::string_view rest = start == path.size() && start != 0 ? "." : path.substr(start);
+    char name[PATH_MAX];
+    std::memcpy(name, rest.data(), rest.size());
+    name[rest.size()] = '\0';
+    return open_at(folder.valid() ? folder.get() : AT_FDCWD, name, flags);
 }
 
 std::expected<PathAt, int> path_at(const std::string& path) {

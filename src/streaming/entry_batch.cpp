@@ -12,12 +12,19 @@ namespace {
 // it sleeps: each is one metadata call, a few microseconds.
 constexpr auto WATCH_FOR = std::chrono::microseconds(50);
 
+// Room made per entry for its name, with its NUL.
+constexpr std::size_t TYPICAL_NAME_BYTES = 24;
+
 }  // namespace
 
 EntryBatch::EntryBatch(const platform::DirReader& reader, std::string_view folder,
                        const search::CompiledFilters& filters, const search::MountRoots& mounts,
-                       std::uint64_t run_id)
-    : reader_(reader), folder_(folder), filters_(filters), mounts_(mounts), run_id_(run_id) {}
+                       std::uint64_t run_id, std::size_t expected)
+    : reader_(reader), folder_(folder), filters_(filters), mounts_(mounts), run_id_(run_id) {
+    entries_.reserve(expected);
+    looks_.reserve(expected);
+    names_.reserve(expected * TYPICAL_NAME_BYTES);
+}
 
 void EntryBatch::add(const platform::DirEntry& entry) {
     entries_.push_back(Entry{names_.size(), entry.name.size(), entry.type});
@@ -33,6 +40,7 @@ platform::DirEntry EntryBatch::entry(std::size_t i) const noexcept {
 
 void EntryBatch::settle_without_metadata() {
     search::EntryPaths paths(folder_);
+    unsettled_.reserve(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const platform::DirEntry listed = entry(i);
         looks_[i] = search::look_at_listed_entry(listed, paths.of(listed.name), filters_, mounts_);

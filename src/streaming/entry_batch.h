@@ -27,9 +27,10 @@ namespace kelvo::streaming {
 // nothing left to take.
 class EntryBatch {
   public:
+    // Room is made for `expected` entries at once.
     EntryBatch(const platform::DirReader& reader, std::string_view folder,
                const search::CompiledFilters& filters, const search::MountRoots& mounts,
-               std::uint64_t run_id);
+               std::uint64_t run_id, std::size_t expected);
 
     // Before the batch is shared: copies the entry, whose name lives in the listing's buffer.
     void add(const platform::DirEntry& entry);

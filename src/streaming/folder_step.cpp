@@ -44,6 +44,14 @@ Read read_entry(FolderTask& t, std::optional<platform::DirEntry>& entry, DirRead
     return Read::entry;
 }
 
+// Appends to a list of the step's, making room for a typical folder's worth at the first.
+template <typename T>
+void append(std::vector<T>& list, T item) {
+    constexpr std::size_t FIRST_ROOM = 16;
+    if (list.capacity() == 0) list.reserve(FIRST_ROOM);
+    list.push_back(std::move(item));
+}
+
 // Reads and judges the step's entries one by one; true when the listing ended.
 bool step_entry_by_entry(FolderScan& scan, const CompiledFilters& filters, std::uint64_t run_id,
                          const search::MountRoots& mounts) {
@@ -58,8 +66,8 @@ bool step_entry_by_entry(FolderScan& scan, const CompiledFilters& filters, std::
         const std::string& path = paths.of(entry->name);
         search::ListedEntry listed =
             search::take_listed_entry(*t.reader, *entry, path, filters, mounts);
-        if (listed.is_subfolder) scan.subfolders.push_back(path);
-        if (listed.match) scan.entries.push_back(std::move(*listed.match));
+        if (listed.is_subfolder) append(scan.subfolders, path);
+        if (listed.match) append(scan.entries, std::move(*listed.match));
     }
     return false;
 }
@@ -70,7 +78,8 @@ bool step_entry_by_entry(FolderScan& scan, const CompiledFilters& filters, std::
 bool step_in_batch(FolderScan& scan, const CompiledFilters& filters, std::uint64_t run_id,
                    const search::MountRoots& mounts, BatchBoard& board) {
     FolderTask& t = scan.task;
-    const auto batch = std::make_shared<EntryBatch>(*t.reader, t.path, filters, mounts, run_id);
+    const auto batch = std::make_shared<EntryBatch>(*t.reader, t.path, filters, mounts, run_id,
+                                                    ROUND_ENTRY_BUDGET);
     bool at_end = false;
     std::optional<platform::DirEntry> entry;
     for (std::size_t budget = ROUND_ENTRY_BUDGET; budget > 0 && !at_end; --budget) {
@@ -89,8 +98,8 @@ bool step_in_batch(FolderScan& scan, const CompiledFilters& filters, std::uint64
     search::EntryPaths paths(t.path);
     for (std::size_t i = 0; i < batch->size(); ++i) {
         search::ListedEntry& listed = batch->outcome(i);
-        if (listed.is_subfolder) scan.subfolders.push_back(paths.of(batch->entry(i).name));
-        if (listed.match) scan.entries.push_back(std::move(*listed.match));
+        if (listed.is_subfolder) append(scan.subfolders, paths.of(batch->entry(i).name));
+        if (listed.match) append(scan.entries, std::move(*listed.match));
     }
     return at_end;
 }

@@ -138,6 +138,8 @@ class StreamingRun {
         // then known to every step that opens or lists them.
         mounts_.refresh();
         ProgressEvent report;
+        report.started_folders.reserve(scans.size());
+        report.finished_folders.reserve(scans.size());
         for (FolderScan& scan : scans) {
             if (scan.task.started_reported) continue;
             report.started_folders.push_back(scan.task.path);
