@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@ void append_json_string(std::string& out, std::string_view text);
 
 // Appends an array of JSON strings, each written as by append_json_string.
 void append_json_string_array(std::string& out, std::span<const std::string> texts);
+
+// Whether `text` is written into a JSON string as it is: ASCII without controls, quotation
+// marks or backslashes.
+bool is_plain_json_text(std::string_view text) noexcept;
+
+// Appends the pieces one after the other with one check for room, for the writers of many
+// small records; what they hold must already be JSON.
+void append_json_pieces(std::string& out, std::initializer_list<std::string_view> pieces);
 
 void append_json_uint(std::string& out, std::uint64_t value);
 void append_json_int(std::string& out, std::int64_t value);

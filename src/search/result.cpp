@@ -60,6 +60,17 @@ void write_size_entry(std::string& out, std::uint64_t size, bool first) {
 }
 
 void write_search_result(const SearchResult& r, std::string& out) {
+    // Most records need no escaping and are written in one piece.
+    if (json::is_plain_json_text(r.name) && json::is_plain_json_text(r.path) &&
+        json::is_plain_json_text(r.modified)) {
+        char size[24];
+        const auto size_end = std::to_chars(size, size + sizeof size, r.size).ptr;
+        json::append_json_pieces(out, {"{\"name\":\"", r.name, "\",\"path\":\"", r.path,
+                                       "\",\"is_dir\":", r.is_dir ? "true" : "false",
+                                       ",\"size\":", std::string_view(size, size_end),
+                                       ",\"modified\":\"", r.modified, "\"}"});
+        return;
+    }
     out.append("{\"name\":");
     json::append_json_string(out, r.name);
     out.append(",\"path\":");

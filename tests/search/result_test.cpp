@@ -82,14 +82,30 @@ TEST(SearchResultJson, CompactWithExactEscaping) {
     const std::int64_t t2024 = 1704067200LL * 10'000'000 + platform::UNIX_EPOCH_TICKS;
     const SearchResult a = make_search_result("/data/a.txt", file_written_at(t2024, 1536));
     SearchResult b{"q\"\\\b\t\n\f\r\x01\x1f/\x7f\xC3\xA9", "p", true, 18446744073709551615u, "-1"};
+    const SearchResult root{"", "/", true, 0, "0"};
     out.clear();
-    const SearchResult both[] = {a, b};
-    write_search_results(both, out);
+    const SearchResult all[] = {a, b, root};
+    write_search_results(all, out);
     EXPECT_EQ(out,
               "[{\"name\":\"a.txt\",\"path\":\"/data/a.txt\",\"is_dir\":false,\"size\":1536,"
               "\"modified\":\"1704067200\"},"
               "{\"name\":\"q\\\"\\\\\\b\\t\\n\\f\\r\\u0001\\u001f/\x7f\xC3\xA9\",\"path\":\"p\","
-              "\"is_dir\":true,\"size\":18446744073709551615,\"modified\":\"-1\"}]");
+              "\"is_dir\":true,\"size\":18446744073709551615,\"modified\":\"-1\"},"
+              "{\"name\":\"\",\"path\":\"/\",\"is_dir\":true,\"size\":0,\"modified\":\"0\"}]");
+}
+
+TEST(SearchResultJson, RecordsAppendedToAGrowingTextAreWrittenWhole) {
+    std::string together = "[";
+    std::string apart;
+    for (int i = 0; i < 40; ++i) {
+        const SearchResult r =
+            make_search_result("/d/" + std::string(i, 'n'), file_written_at(0, i));
+        write_search_result(r, together);
+        std::string alone;
+        write_search_result(r, alone);
+        apart += alone;
+    }
+    EXPECT_EQ(together, "[" + apart);
 }
 
 TEST(SearchResultJson, InvalidUtf8NeverReachesTheOutput) {
