@@ -170,8 +170,12 @@ class StreamingRun {
         total_results_ += entries.size();
         std::vector<SearchResult>& into =
             s_.mode == RunMode::collect_matches ? collected_ : report.entries;
-        into.insert(into.end(), std::make_move_iterator(entries.begin()),
-                    std::make_move_iterator(entries.end()));
+        if (into.empty()) {
+            into = std::move(entries);
+        } else {
+            into.insert(into.end(), std::make_move_iterator(entries.begin()),
+                        std::make_move_iterator(entries.end()));
+        }
     }
 
     void report_slow_round(Clock::duration scan_time, const std::vector<std::string>& started) {
