@@ -2,7 +2,7 @@
 
 #include "commands/limits.h"
 #include "platform/cpu.h"
-#include "search/result.h"
+#include "search/match_records.h"
 #include "streaming/run_ids.h"
 #include "streaming/walk.h"
 
@@ -65,7 +65,7 @@ CommandResult run_streaming_command(const ArgReader& reader, streaming::RunMode 
     if (!found) return std::unexpected(std::move(found.error()));
     if (mode == streaming::RunMode::stream_matches) return "null";
     std::string out;
-    search::write_search_results(*found, out);
+    found->write_array(out);
     return out;
 }
 

@@ -64,7 +64,7 @@ BatchFolderScan scan_folder(const SearchRoot& folder, const CompiledFilters& fil
         const std::string& path = paths.of((*next)->name);
         ListedEntry listed = take_listed_entry(*reader, **next, path, filters, mounts);
         if (listed.is_subfolder) scan.subfolders.push_back(platform::to_lossy_utf8(path));
-        if (listed.match) scan.entries.push_back(std::move(*listed.match));
+        if (listed.match) scan.entries.push_back(make_search_result(path, *listed.match));
     }
     return scan;
 }

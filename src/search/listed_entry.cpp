@@ -49,9 +49,7 @@ ListedEntry finish_listed_entry(const platform::DirReader& reader, const platfor
         out.is_subfolder = is_folder && may_descend(path, filters);
         passed = matches_entry(path, is_folder, filters);
     }
-    if (passed && matches_metadata(*metadata, filters)) {
-        out.match = make_search_result(path, *metadata);
-    }
+    if (passed && matches_metadata(*metadata, filters)) out.match = *metadata;
     return out;
 }
 

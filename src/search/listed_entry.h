@@ -8,7 +8,6 @@
 #include "platform/dir_reader.h"
 #include "search/filters.h"
 #include "search/mount_roots.h"
-#include "search/result.h"
 
 namespace kelvo::search {
 
@@ -16,8 +15,8 @@ namespace kelvo::search {
 // Links, and the roots of other mounted file systems, give nothing: they are neither reported
 // nor searched further.
 struct ListedEntry {
-    bool is_subfolder = false;          // a folder that may be searched
-    std::optional<SearchResult> match;  // set when the entry passes every filter
+    bool is_subfolder = false;                // a folder that may be searched
+    std::optional<platform::Metadata> match;  // the entry's metadata, when it passes every filter
 };
 
 // Tests one entry whose path is `path`, with the listing's own data: metadata is fetched before

@@ -59,16 +59,26 @@ void write_size_entry(std::string& out, std::uint64_t size, bool first) {
     json::append_json_uint(out, size);
 }
 
+namespace {
+
+// A record whose texts need no escaping, in one run of pieces with one check for room.
+void write_plain_record(std::string& out, std::string_view name, std::string_view path, bool is_dir,
+                        std::uint64_t size, std::string_view modified) {
+    char size_text[24];
+    const auto size_end = std::to_chars(size_text, size_text + sizeof size_text, size).ptr;
+    json::append_json_pieces(
+        out,
+        {"{\"name\":\"", name, "\",\"path\":\"", path, "\",\"is_dir\":", is_dir ? "true" : "false",
+         ",\"size\":", std::string_view(size_text, size_end), ",\"modified\":\"", modified, "\"}"});
+}
+
+}  // namespace
+
 void write_search_result(const SearchResult& r, std::string& out) {
-    // Most records need no escaping and are written in one piece.
+    // Most records need no escaping.
     if (json::is_plain_json_text(r.name) && json::is_plain_json_text(r.path) &&
         json::is_plain_json_text(r.modified)) {
-        char size[24];
-        const auto size_end = std::to_chars(size, size + sizeof size, r.size).ptr;
-        json::append_json_pieces(out, {"{\"name\":\"", r.name, "\",\"path\":\"", r.path,
-                                       "\",\"is_dir\":", r.is_dir ? "true" : "false",
-                                       ",\"size\":", std::string_view(size, size_end),
-                                       ",\"modified\":\"", r.modified, "\"}"});
+        write_plain_record(out, r.name, r.path, r.is_dir, r.size, r.modified);
         return;
     }
     out.append("{\"name\":");
@@ -81,6 +91,21 @@ void write_search_result(const SearchResult& r, std::string& out) {
     out.append(",\"modified\":");
     json::append_json_string(out, r.modified);
     out.push_back('}');
+}
+
+void write_match(std::string_view path, const platform::Metadata& metadata, std::string& out) {
+    // A plain path is valid UTF-8, and so is its name.
+    if (!json::is_plain_json_text(path)) {
+        write_search_result(make_search_result(path, metadata), out);
+        return;
+    }
+    char modified[24];
+    const auto modified_end =
+        std::to_chars(modified, modified + sizeof modified,
+                      platform::unix_seconds_from_ticks(metadata.last_write_time))
+            .ptr;
+    write_plain_record(out, path_file_name(path), path, metadata.is_directory(), metadata.size,
+                       std::string_view(modified, modified_end));
 }
 
 void write_search_results(std::span<const SearchResult> results, std::string& out) {

@@ -37,6 +37,8 @@ void append_within_limit(std::vector<SearchResult>& to, std::vector<SearchResult
 // Appends the compact JSON array of the results.
 void write_search_results(std::span<const SearchResult> results, std::string& out);
 void write_search_result(const SearchResult& result, std::string& out);
+// Appends the JSON of make_search_result(path, metadata), without building the record.
+void write_match(std::string_view path, const platform::Metadata& metadata, std::string& out);
 // Appends the member `size` (with a leading comma unless `first`).
 void write_size_entry(std::string& out, std::uint64_t size, bool first = false);
 

@@ -44,12 +44,11 @@ Read read_entry(FolderTask& t, std::optional<platform::DirEntry>& entry, DirRead
     return Read::entry;
 }
 
-// Appends to a list of the step's, making room for a typical folder's worth at the first.
-template <typename T>
-void append(std::vector<T>& list, T item) {
+// Appends to the step's subfolders, making room for a typical folder's worth at the first.
+void append(std::vector<std::string>& subfolders, const std::string& path) {
     constexpr std::size_t FIRST_ROOM = 16;
-    if (list.capacity() == 0) list.reserve(FIRST_ROOM);
-    list.push_back(std::move(item));
+    if (subfolders.capacity() == 0) subfolders.reserve(FIRST_ROOM);
+    subfolders.push_back(path);
 }
 
 // Reads and judges the step's entries one by one; true when the listing ended.
@@ -67,7 +66,7 @@ bool step_entry_by_entry(FolderScan& scan, const CompiledFilters& filters, std::
         search::ListedEntry listed =
             search::take_listed_entry(*t.reader, *entry, path, filters, mounts);
         if (listed.is_subfolder) append(scan.subfolders, path);
-        if (listed.match) append(scan.entries, std::move(*listed.match));
+        if (listed.match) scan.entries.add(path, *listed.match);
     }
     return false;
 }
@@ -97,9 +96,11 @@ bool step_in_batch(FolderScan& scan, const CompiledFilters& filters, std::uint64
 
     search::EntryPaths paths(t.path);
     for (std::size_t i = 0; i < batch->size(); ++i) {
-        search::ListedEntry& listed = batch->outcome(i);
-        if (listed.is_subfolder) append(scan.subfolders, paths.of(batch->entry(i).name));
-        if (listed.match) append(scan.entries, std::move(*listed.match));
+        const search::ListedEntry& listed = batch->outcome(i);
+        if (!listed.is_subfolder && !listed.match) continue;
+        const std::string& path = paths.of(batch->entry(i).name);
+        if (listed.is_subfolder) append(scan.subfolders, path);
+        if (listed.match) scan.entries.add(path, *listed.match);
     }
     return at_end;
 }

@@ -9,8 +9,8 @@
 
 #include "platform/dir_reader.h"
 #include "search/filters.h"
+#include "search/match_records.h"
 #include "search/mount_roots.h"
-#include "search/result.h"
 
 namespace kelvo::streaming {
 
@@ -31,7 +31,7 @@ struct FolderTask {
 // One step of one folder.
 struct FolderScan {
     FolderTask task;
-    std::vector<search::SearchResult> entries;
+    search::MatchRecords entries;
     std::vector<std::string> subfolders;
     bool finished = false;
 };

@@ -7,22 +7,22 @@ namespace kelvo::streaming {
 
 std::expected<void, std::string> flush_progress(Channel& channel, std::vector<std::string>& started,
                                                 std::vector<std::string>& finished,
-                                                std::vector<search::SearchResult>& matches,
+                                                search::MatchRecords& matches,
                                                 std::uint64_t scanned_folders,
                                                 std::uint64_t total_results) {
     std::expected<void, std::string> outcome;
     // Every message but the last is a full one; the folder lists ride on the first.
-    std::span<const search::SearchResult> rest(matches);
+    std::size_t first = 0;
     std::span<const std::string> started_part(started), finished_part(finished);
     do {
-        const std::size_t take = std::min(rest.size(), PROGRESS_BATCH_LIMIT);
-        outcome = channel.send(progress_json(started_part, finished_part, rest.first(take),
+        const std::size_t take = std::min(matches.size() - first, PROGRESS_BATCH_LIMIT);
+        outcome = channel.send(progress_json(started_part, finished_part, matches, first, take,
                                              scanned_folders, total_results));
         if (!outcome) break;
-        rest = rest.subspan(take);
+        first += take;
         started_part = {};
         finished_part = {};
-    } while (!rest.empty());
+    } while (first < matches.size());
     started.clear();
     finished.clear();
     matches.clear();
@@ -41,7 +41,7 @@ std::expected<void, std::string> ProgressBatcher::on_progress(ProgressEvent repo
     if (decision.quiet_flush_first && has_pending()) {
         if (auto sent = flush(); !sent) return sent;
     }
-    const auto append = [](auto& pending, auto& incoming) {
+    const auto append = [](std::vector<std::string>& pending, std::vector<std::string>& incoming) {
         if (pending.empty()) {
             pending = std::move(incoming);
         } else {
@@ -51,7 +51,7 @@ std::expected<void, std::string> ProgressBatcher::on_progress(ProgressEvent repo
     };
     append(started_, report.started_folders);
     append(finished_, report.finished_folders);
-    append(matches_, report.entries);
+    matches_.append(std::move(report.entries));
     scanned_folders_ = report.scanned_folders;
     total_results_ = report.total_results;
     if (decision.flush) return flush();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "search/result.h"
+#include "search/match_records.h"
 #include "streaming/channel.h"
 #include "streaming/event_queue.h"
 #include "streaming/flush_schedule.h"
@@ -33,7 +33,7 @@ using StreamEventQueue = EventQueue<TimedEvent>;
 // first failed send ends it with the channel's error text.
 std::expected<void, std::string> flush_progress(Channel& channel, std::vector<std::string>& started,
                                                 std::vector<std::string>& finished,
-                                                std::vector<search::SearchResult>& matches,
+                                                search::MatchRecords& matches,
                                                 std::uint64_t scanned_folders,
                                                 std::uint64_t total_results);
 
@@ -67,7 +67,7 @@ class ProgressBatcher {
     FlushSchedule schedule_;
     std::vector<std::string> started_;
     std::vector<std::string> finished_;
-    std::vector<search::SearchResult> matches_;
+    search::MatchRecords matches_;
     std::uint64_t scanned_folders_ = 0;
     std::uint64_t total_results_ = 0;
 };

@@ -6,20 +6,14 @@ namespace kelvo::streaming {
 namespace {
 
 constexpr std::size_t INITIAL_MESSAGE_CAPACITY = 128;
-// The keys, quotes and punctuation around one result's texts, with room for its size.
-constexpr std::size_t RESULT_FRAME_BYTES = 96;
 
-// Room for a whole progress message as long as none of its texts needs escaping, so that a
-// message of a few hundred results is written without growing and copying its text.
+// Room for a whole progress message as long as none of its folder paths needs escaping, so
+// that a message of a few hundred results is written without growing and copying its text.
 std::size_t progress_capacity(std::span<const std::string> started,
-                              std::span<const std::string> finished,
-                              std::span<const search::SearchResult> entries) {
-    std::size_t bytes = INITIAL_MESSAGE_CAPACITY;
+                              std::span<const std::string> finished, std::size_t entries_bytes) {
+    std::size_t bytes = INITIAL_MESSAGE_CAPACITY + entries_bytes;
     for (const std::string& path : started) bytes += path.size() + 3;
     for (const std::string& path : finished) bytes += path.size() + 3;
-    for (const search::SearchResult& r : entries) {
-        bytes += RESULT_FRAME_BYTES + r.name.size() + r.path.size() + r.modified.size();
-    }
     return bytes;
 }
 
@@ -37,16 +31,16 @@ void write_completed_json(std::string& out, const CompletedEvent& event) {
 
 std::string progress_json(std::span<const std::string> started,
                           std::span<const std::string> finished,
-                          std::span<const search::SearchResult> entries,
+                          const search::MatchRecords& matches, std::size_t first, std::size_t count,
                           std::uint64_t scanned_folders, std::uint64_t total_results) {
     std::string out;
-    out.reserve(progress_capacity(started, finished, entries));
+    out.reserve(progress_capacity(started, finished, matches.array_bytes(first, count)));
     out.append(R"({"event":"progress","data":{"startedFolders":)");
     json::append_json_string_array(out, started);
     out.append(R"(,"finishedFolders":)");
     json::append_json_string_array(out, finished);
     out.append(R"(,"entries":)");
-    search::write_search_results(entries, out);
+    matches.write_array(out, first, count);
     json::append_json_key(out, "scannedFolders", false);
     json::append_json_uint(out, scanned_folders);
     json::append_json_key(out, "totalResults", false);
@@ -57,8 +51,8 @@ std::string progress_json(std::span<const std::string> started,
 
 std::string stream_event_json(const StreamEvent& event) {
     if (const auto* p = std::get_if<ProgressEvent>(&event)) {
-        return progress_json(p->started_folders, p->finished_folders, p->entries,
-                             p->scanned_folders, p->total_results);
+        return progress_json(p->started_folders, p->finished_folders, p->entries, 0,
+                             p->entries.size(), p->scanned_folders, p->total_results);
     }
     std::string out;
     out.reserve(INITIAL_MESSAGE_CAPACITY);

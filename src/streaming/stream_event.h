@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "search/result.h"
+#include "search/match_records.h"
 #include "streaming/channel.h"
 
 namespace kelvo::streaming {
@@ -16,7 +16,7 @@ namespace kelvo::streaming {
 struct ProgressEvent {
     std::vector<std::string> started_folders;
     std::vector<std::string> finished_folders;
-    std::vector<search::SearchResult> entries;
+    search::MatchRecords entries;
     std::uint64_t scanned_folders = 0;
     std::uint64_t total_results = 0;
 
@@ -37,11 +37,11 @@ struct CompletedEvent {
 
 using StreamEvent = std::variant<ProgressEvent, CompletedEvent>;
 
-// Compact JSON of a "progress" message, written straight from the pending lists so that a
-// split message needs no copy of its part.
+// Compact JSON of a "progress" message with `count` of the matches from match `first` on,
+// written straight from the pending lists so that a split message needs no copy of its part.
 std::string progress_json(std::span<const std::string> started,
                           std::span<const std::string> finished,
-                          std::span<const search::SearchResult> entries,
+                          const search::MatchRecords& matches, std::size_t first, std::size_t count,
                           std::uint64_t scanned_folders, std::uint64_t total_results);
 std::string stream_event_json(const StreamEvent& event);
 

@@ -24,7 +24,7 @@ namespace kelvo::streaming {
 namespace {
 
 using search::CompiledFilters;
-using search::SearchResult;
+using search::MatchRecords;
 using Clock = std::chrono::steady_clock;
 
 // Trimmed root texts that pass the checks, each once, in the given order.
@@ -79,7 +79,7 @@ FolderTask new_task(std::string path, bool is_root = false) {
     return task;
 }
 
-using RunResult = std::expected<std::vector<SearchResult>, std::string>;
+using RunResult = std::expected<MatchRecords, std::string>;
 
 constexpr std::string_view CLOSED_CHANNEL = "sending on a closed channel";
 
@@ -122,7 +122,7 @@ class StreamingRun {
         return CompletedEvent{scanned_folders_, total_results_, truncated};
     }
 
-    std::vector<SearchResult> take_collected() { return std::move(collected_); }
+    MatchRecords take_collected() { return std::move(collected_); }
 
   private:
     bool run_round(StreamEventQueue::Sender& sender) {
@@ -163,19 +163,13 @@ class StreamingRun {
         }
     }
 
-    void take_entries(std::vector<SearchResult>& entries, ProgressEvent& report) {
+    void take_entries(MatchRecords& entries, ProgressEvent& report) {
         if (total_results_ >= s_.limit || entries.empty()) return;
         const std::uint64_t room = s_.limit - total_results_;
-        if (entries.size() > room) entries.resize(room);
+        if (entries.size() > room) entries.keep_first(room);
         total_results_ += entries.size();
-        std::vector<SearchResult>& into =
-            s_.mode == RunMode::collect_matches ? collected_ : report.entries;
-        if (into.empty()) {
-            into = std::move(entries);
-        } else {
-            into.insert(into.end(), std::make_move_iterator(entries.begin()),
-                        std::make_move_iterator(entries.end()));
-        }
+        MatchRecords& into = s_.mode == RunMode::collect_matches ? collected_ : report.entries;
+        into.append(std::move(entries));
     }
 
     void report_slow_round(Clock::duration scan_time, const std::vector<std::string>& started) {
@@ -208,7 +202,7 @@ class StreamingRun {
     StepQueue queue_;
     std::uint64_t scanned_folders_ = 0;
     std::uint64_t total_results_ = 0;
-    std::vector<SearchResult> collected_;
+    MatchRecords collected_;
     Clock::time_point last_message_;
     std::optional<FlushSchedule> flushes_;  // the flusher's, as the run foresees it
     bool stopped_ = false;
@@ -239,7 +233,7 @@ RunResult run_search(StreamingSearch search) {
         if (auto sent = send_stream_event(channel, CompletedEvent{}); !sent) {
             return std::unexpected(std::move(sent.error()));
         }
-        return std::vector<SearchResult>{};
+        return MatchRecords{};
     }
 
     StreamingRun run({search.run_id, search.limit,

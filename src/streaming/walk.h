@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "search/filters.h"
-#include "search/result.h"
+#include "search/match_records.h"
 #include "streaming/channel.h"
 #include "streaming/folder_step.h"
 
@@ -39,7 +39,6 @@ struct StreamingSearch {
 // Searches the trees below the roots breadth-first in rounds and sends "progress" and, last,
 // "completed" messages on the channel. Answers the collected matches (empty unless the run
 // collects them), or an error text when the pool cannot be had or the page's channel fails.
-std::expected<std::vector<search::SearchResult>, std::string> run_streaming_search(
-    StreamingSearch search);
+std::expected<search::MatchRecords, std::string> run_streaming_search(StreamingSearch search);
 
 }  // namespace kelvo::streaming

@@ -9,6 +9,7 @@
 #include "commands/listings.h"
 #include "search/folder_batch.h"
 #include "search/scan_roots.h"
+#include "streaming/match_records_util.h"
 #include "streaming/message_log.h"
 #include "streaming/run_ids.h"
 #include "streaming/walk.h"
@@ -54,6 +55,13 @@ class DeepPaths : public ::testing::Test {
 std::vector<std::string> sorted_paths(const std::vector<search::SearchResult>& results) {
     std::vector<std::string> paths;
     for (const auto& r : results) paths.push_back(r.path);
+    std::ranges::sort(paths);
+    return paths;
+}
+
+std::vector<std::string> sorted_paths(const search::MatchRecords& matches) {
+    std::vector<std::string> paths;
+    for (const auto& r : test_support::parsed_records(matches)) paths.push_back(r["path"]);
     std::ranges::sort(paths);
     return paths;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "streaming/entry_batch.h"
+#include "streaming/match_records_util.h"
 #include "streaming/run_ids.h"
 #include "support/temp_tree.h"
 
@@ -59,8 +60,9 @@ TEST(ScanStreamFolder, LinksAreNeitherReportedNorQueuedButUseTheBudget) {
     const RunScope run(5);
     const FolderScan scan = scan_stream_folder(std::move(task), none, 5);
     EXPECT_EQ(scan.subfolders, (std::vector<std::string>{tree.root() + "/sub"}));
-    EXPECT_TRUE(std::ranges::any_of(
-        scan.entries, [&](const auto& e) { return e.path == tree.root() + "/sub" && e.is_dir; }));
+    EXPECT_TRUE(std::ranges::any_of(test_support::parsed_records(scan.entries), [&](const auto& e) {
+        return e["path"] == tree.root() + "/sub" && e["is_dir"] == true;
+    }));
 }
 
 TEST(ScanStreamFolder, StopsBeforeTheNextEntryOnceTheRunIsInactive) {
@@ -113,7 +115,7 @@ std::vector<std::vector<std::string>> steps_of(const std::string& folder,
         FolderScan scan = scan_stream_folder(std::move(task), filters, 5, ListingHold::keep_open,
                                              every_folder_checked(), board);
         std::vector<std::string> paths = scan.subfolders;
-        for (const search::SearchResult& r : scan.entries) paths.push_back(r.path);
+        for (const auto& r : test_support::parsed_records(scan.entries)) paths.push_back(r["path"]);
         steps.push_back(std::move(paths));
         if (scan.finished) return steps;
         task = std::move(scan.task);

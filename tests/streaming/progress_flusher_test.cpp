@@ -17,9 +17,9 @@ search::SearchResult match(std::size_t i) {
     return {name, "/t/" + name, false, i, "0"};
 }
 
-std::vector<search::SearchResult> matches(std::size_t n) {
-    std::vector<search::SearchResult> out;
-    for (std::size_t i = 0; i < n; ++i) out.push_back(match(i));
+search::MatchRecords matches(std::size_t n) {
+    search::MatchRecords out;
+    for (std::size_t i = 0; i < n; ++i) out.add(match(i));
     return out;
 }
 

@@ -11,7 +11,7 @@ TEST(StreamEvent, ProgressJsonHasItsKeysInOrder) {
     ProgressEvent e;
     e.started_folders = {"/a \"q\""};
     e.finished_folders = {"/b\\c", std::string("/bad\xff")};
-    e.entries = {search::SearchResult{"x.txt", "/a/x.txt", false, 5, "-1"}};
+    e.entries.add(search::SearchResult{"x.txt", "/a/x.txt", false, 5, "-1"});
     e.scanned_folders = 2;
     e.total_results = 1;
     EXPECT_EQ(stream_event_json(e),

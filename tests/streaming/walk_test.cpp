@@ -84,7 +84,7 @@ RunArgs run_args(std::vector<std::string> roots, std::vector<Filter> filters = {
 }
 
 struct Outcome {
-    std::expected<std::vector<search::SearchResult>, std::string> answer;
+    std::expected<search::MatchRecords, std::string> answer;
     Seen page;
 };
 

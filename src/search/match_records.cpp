@@ -1,0 +1,57 @@
+#include "search/match_records.h"
+
+namespace kelvo::search {
+
+void MatchRecords::add(std::string_view path, const platform::Metadata& metadata) {
+    write_match(path, metadata, text_);
+    added();
+}
+
+void MatchRecords::add(const SearchResult& result) {
+    write_search_result(result, text_);
+    added();
+}
+
+std::string_view MatchRecords::record(std::size_t i) const noexcept {
+    const std::size_t start = start_of(i);
+    return std::string_view(text_).substr(start, ends_[i] - start);
+}
+
+void MatchRecords::keep_first(std::size_t count) {
+    if (count >= size()) return;
+    text_.resize(start_of(count));
+    ends_.resize(count);
+}
+
+void MatchRecords::append(MatchRecords&& other) {
+    if (empty()) {
+        *this = std::move(other);
+        return;
+    }
+    const std::size_t shift = text_.size();
+    text_ += other.text_;
+    ends_.reserve(ends_.size() + other.ends_.size());
+    for (const std::size_t end : other.ends_) ends_.push_back(end + shift);
+    other.clear();
+}
+
+void MatchRecords::clear() noexcept {
+    text_.clear();
+    ends_.clear();
+}
+
+void MatchRecords::write_array(std::string& out, std::size_t first, std::size_t count) const {
+    out.push_back('[');
+    for (std::size_t i = first; i < first + count; ++i) {
+        if (i != first) out.push_back(',');
+        out.append(record(i));
+    }
+    out.push_back(']');
+}
+
+std::size_t MatchRecords::array_bytes(std::size_t first, std::size_t count) const noexcept {
+    if (count == 0) return 2;
+    return 2 + (count - 1) + (ends_[first + count - 1] - start_of(first));
+}
+
+}  // namespace kelvo::search
