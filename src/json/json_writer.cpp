@@ -121,22 +121,6 @@ void append_escaped(std::string& out, std::string_view text) {
 
 bool is_plain_json_text(std::string_view text) noexcept { return is_plain_ascii(text); }
 
-void append_json_pieces(std::string& out, std::initializer_list<std::string_view> pieces) {
-    std::size_t total = 0;
-    for (const std::string_view piece : pieces) total += piece.size();
-    const std::size_t start = out.size();
-    // The length is counted here: g++ 12's library may hand the operation the new capacity
-    // in place of the size asked for.
-    out.resize_and_overwrite(start + total, [&](char* data, std::size_t) {
-        char* at = data + start;
-        for (const std::string_view piece : pieces) {
-            std::memcpy(at, piece.data(), piece.size());
-            at += piece.size();
-        }
-        return start + total;
-    });
-}
-
 void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
     if (is_plain_ascii(text)) {

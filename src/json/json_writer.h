@@ -1,7 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,9 +21,43 @@ void append_json_string_array(std::string& out, std::span<const std::string> tex
 // marks or backslashes.
 bool is_plain_json_text(std::string_view text) noexcept;
 
-// Appends the pieces one after the other with one check for room, for the writers of many
-// small records; what they hold must already be JSON.
-void append_json_pieces(std::string& out, std::initializer_list<std::string_view> pieces);
+namespace detail {
+
+// A literal piece is copied with its size known when compiled: a few moves, not a call.
+template <std::size_t N>
+constexpr std::size_t piece_size(const char (&)[N]) noexcept {
+    return N - 1;
+}
+inline std::size_t piece_size(std::string_view text) noexcept {
+    return text.size();
+}
+
+template <std::size_t N>
+char* put_piece(char* at, const char (&literal)[N]) noexcept {
+    std::memcpy(at, literal, N - 1);
+    return at + N - 1;
+}
+inline char* put_piece(char* at, std::string_view text) noexcept {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+}  // namespace detail
+
+// Appends the pieces (string literals and views) one after the other with one check for room,
+// for the writers of many small records; what they hold must already be JSON.
+template <typename... Pieces>
+void append_json_pieces(std::string& out, const Pieces&... pieces) {
+    const std::size_t start = out.size();
+    const std::size_t total = (detail::piece_size(pieces) + ...);
+    // The length is counted here: g++ 12's library may hand the operation the new capacity
+    // in place of the size asked for.
+    out.resize_and_overwrite(start + total, [&](char* data, std::size_t) {
+        char* at = data + start;
+        ((at = detail::put_piece(at, pieces)), ...);
+        return start + total;
+    });
+}
 
 void append_json_uint(std::string& out, std::uint64_t value);
 void append_json_int(std::string& out, std::int64_t value);

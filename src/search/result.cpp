@@ -66,10 +66,10 @@ void write_plain_record(std::string& out, std::string_view name, std::string_vie
                         std::uint64_t size, std::string_view modified) {
     char size_text[24];
     const auto size_end = std::to_chars(size_text, size_text + sizeof size_text, size).ptr;
-    json::append_json_pieces(
-        out,
-        {"{\"name\":\"", name, "\",\"path\":\"", path, "\",\"is_dir\":", is_dir ? "true" : "false",
-         ",\"size\":", std::string_view(size_text, size_end), ",\"modified\":\"", modified, "\"}"});
+    json::append_json_pieces(out, "{\"name\":\"", name, "\",\"path\":\"", path,
+                             "\",\"is_dir\":", std::string_view(is_dir ? "true" : "false"),
+                             ",\"size\":", std::string_view(size_text, size_end),
+                             ",\"modified\":\"", modified, "\"}");
 }
 
 }  // namespace
