@@ -38,6 +38,7 @@ char* put_piece(char* at, const char (&literal)[N]) noexcept {
     return at + N - 1;
 }
 inline char* put_piece(char* at, std::string_view text) noexcept {
+    if (text.empty()) return at;  // an empty view may have no data at all
     std::memcpy(at, text.data(), text.size());
     return at + text.size();
 }

@@ -43,7 +43,7 @@ std::expected<UniqueFd, int> open_path(std::string_view path, int flags) {
     // The rest is shorter than the limit: it gets its terminating NUL on the stack.
     const std::string_view rest = start == path.size() && start != 0 ? "." : path.substr(start);
     char name[PATH_MAX];
-    std::memcpy(name, rest.data(), rest.size());
+    if (!rest.empty()) std::memcpy(name, rest.data(), rest.size());
     name[rest.size()] = '\0';
     return open_at(folder.valid() ? folder.get() : AT_FDCWD, name, flags);
 }
