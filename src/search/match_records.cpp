@@ -12,9 +12,14 @@ void MatchRecords::add(const SearchResult& result) {
     added();
 }
 
+void MatchRecords::added() {
+    text_.push_back(',');
+    ends_.push_back(text_.size());
+}
+
 std::string_view MatchRecords::record(std::size_t i) const noexcept {
     const std::size_t start = start_of(i);
-    return std::string_view(text_).substr(start, ends_[i] - start);
+    return std::string_view(text_).substr(start, ends_[i] - 1 - start);
 }
 
 void MatchRecords::keep_first(std::size_t count) {
@@ -41,17 +46,20 @@ void MatchRecords::clear() noexcept {
 }
 
 void MatchRecords::write_array(std::string& out, std::size_t first, std::size_t count) const {
-    out.push_back('[');
-    for (std::size_t i = first; i < first + count; ++i) {
-        if (i != first) out.push_back(',');
-        out.append(record(i));
+    if (count == 0) {
+        out.append("[]");
+        return;
     }
+    // The records with the commas between them, in one piece; the last comma becomes the "]".
+    const std::size_t start = start_of(first);
+    out.push_back('[');
+    out.append(std::string_view(text_).substr(start, ends_[first + count - 1] - 1 - start));
     out.push_back(']');
 }
 
 std::size_t MatchRecords::array_bytes(std::size_t first, std::size_t count) const noexcept {
     if (count == 0) return 2;
-    return 2 + (count - 1) + (ends_[first + count - 1] - start_of(first));
+    return 1 + (ends_[first + count - 1] - start_of(first));
 }
 
 }  // namespace kelvo::search

@@ -41,10 +41,12 @@ class MatchRecords {
 
   private:
     std::size_t start_of(std::size_t i) const noexcept { return i == 0 ? 0 : ends_[i - 1]; }
-    void added() { ends_.push_back(text_.size()); }
+    void added();
 
-    std::string text_;               // the records back to back
-    std::vector<std::size_t> ends_;  // where each record ends in text_
+    // The records each followed by a comma, so that any run of them is a JSON array's inside
+    // but for its last comma.
+    std::string text_;
+    std::vector<std::size_t> ends_;  // where each record's comma ends in text_
 };
 
 }  // namespace kelvo::search
