@@ -35,8 +35,25 @@ bool equals_ascii_lowered(std::string_view text, std::string_view lower) noexcep
            std::ranges::equal(text, lower, {}, [](char c) { return platform::ascii_lower(c); });
 }
 
+// The extension of the path's last name, looked for from the end of the path: most names end
+// in a short one, and the name itself need not be found first. A path that ends in a separator
+// or a dot takes the general way.
+std::optional<std::string_view> extension_of_path(std::string_view path) noexcept {
+    if (path.empty() || path.back() == '/' || path.back() == '.') {
+        return extension_of(path_file_name(path));
+    }
+    for (std::size_t i = path.size(); i-- > 0;) {
+        if (path[i] == '/') return std::nullopt;
+        if (path[i] == '.') {
+            if (i == 0 || path[i - 1] == '/') return std::nullopt;  // the dot starts the name
+            return path.substr(i + 1);
+        }
+    }
+    return std::nullopt;
+}
+
 bool extension_matches(std::string_view path, const ExtensionSet& set) {
-    const auto extension = extension_of(path_file_name(path));
+    const auto extension = extension_of_path(path);
     // The set never holds the empty key, so a missing or unreadable extension fails.
     if (!extension || !platform::is_valid_utf8(*extension)) return false;
 

@@ -115,6 +115,10 @@ TEST(MatchEntry, KindAndExtension) {
                                      {"/d/name.pd\xFF", false, false},
                                      {"/d/name.pdfx", false, false},
                                      {"/d/name.pd", false, false},
+                                     {"x.pdf", false, true},
+                                     {".pdf", false, false},
+                                     {"/d.pdf/name", false, false},
+                                     {"/d/x.pdf/.", false, true},
                                  });
     }
     expect_entries(compile({row("extension", "gz")}), {{"/d/archive.tar.gz", false, true}});
