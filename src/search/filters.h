@@ -41,6 +41,11 @@ struct CompiledFilters {
     bool hidden = false;
     bool readonly = false;
 
+    // Whether any test looks at an entry's path beyond its name.
+    bool tests_paths() const noexcept {
+        return !exclude_prefixes.empty() || path_prefix || !path_contains.empty();
+    }
+
     // Whether any test needs the entry's metadata (attributes, size or times).
     bool needs_metadata() const noexcept {
         return hidden || readonly || size_gt || size_lt || modified_after || modified_before ||

@@ -72,4 +72,11 @@ const std::string& EntryPaths::of(std::string_view name) {
     return path_;
 }
 
+std::string_view EntryPaths::for_tests(const platform::DirEntry& entry,
+                                       const CompiledFilters& filters) {
+    const bool name_suffices =
+        (entry.type == EntryType::file || entry.type == EntryType::other) && !filters.tests_paths();
+    return name_suffices ? entry.name : std::string_view(of(entry.name));
+}
+
 }  // namespace kelvo::search

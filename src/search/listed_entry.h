@@ -54,6 +54,10 @@ class EntryPaths {
     explicit EntryPaths(std::string folder);
     // Valid until the next call.
     const std::string& of(std::string_view name);
+    // The text an entry's tests are made on, valid until the next call: the name alone for an
+    // entry that the listing reports as neither a folder nor a link when no filter looks at
+    // paths, which gives the tests' outcome without forming the path; the path otherwise.
+    std::string_view for_tests(const platform::DirEntry& entry, const CompiledFilters& filters);
 
   private:
     std::string path_;

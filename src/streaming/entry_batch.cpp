@@ -43,7 +43,8 @@ void EntryBatch::settle_without_metadata() {
     unsettled_.reserve(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const platform::DirEntry listed = entry(i);
-        looks_[i] = search::look_at_listed_entry(listed, paths.of(listed.name), filters_, mounts_);
+        looks_[i] = search::look_at_listed_entry(listed, paths.for_tests(listed, filters_),
+                                                 filters_, mounts_);
         if (looks_[i].next != search::FirstLook::Next::nothing) unsettled_.push_back(i);
     }
 }
@@ -57,8 +58,8 @@ void EntryBatch::judge_untaken() {
         search::FirstLook& look = looks_[unsettled_[taken]];
         if (run_is_active(run_id_)) {
             const platform::DirEntry listed = entry(unsettled_[taken]);
-            look.outcome = search::finish_listed_entry(reader_, listed, paths.of(listed.name),
-                                                       look, filters_);
+            look.outcome = search::finish_listed_entry(
+                reader_, listed, paths.for_tests(listed, filters_), look, filters_);
         } else {
             look.outcome = search::ListedEntry{};
         }

@@ -45,10 +45,10 @@ Read read_entry(FolderTask& t, std::optional<platform::DirEntry>& entry, DirRead
 }
 
 // Appends to the step's subfolders, making room for a typical folder's worth at the first.
-void append(std::vector<std::string>& subfolders, const std::string& path) {
+void append(std::vector<std::string>& subfolders, std::string path) {
     constexpr std::size_t FIRST_ROOM = 16;
     if (subfolders.capacity() == 0) subfolders.reserve(FIRST_ROOM);
-    subfolders.push_back(path);
+    subfolders.push_back(std::move(path));
 }
 
 // Reads and judges the step's entries one by one; true when the listing ended.
@@ -62,11 +62,11 @@ bool step_entry_by_entry(FolderScan& scan, const CompiledFilters& filters, std::
         const Read read = read_entry(t, entry, DirReader::AtEnd::close);
         if (read == Read::end) return true;
         if (read == Read::failed) continue;
-        const std::string& path = paths.of(entry->name);
+        const std::string_view tested = paths.for_tests(*entry, filters);
         search::ListedEntry listed =
-            search::take_listed_entry(*t.reader, *entry, path, filters, mounts);
-        if (listed.is_subfolder) append(scan.subfolders, path);
-        if (listed.match) scan.entries.add(path, *listed.match);
+            search::take_listed_entry(*t.reader, *entry, tested, filters, mounts);
+        if (listed.is_subfolder) append(scan.subfolders, std::string(tested));
+        if (listed.match) scan.entries.add(paths.of(entry->name), *listed.match);
     }
     return false;
 }
