@@ -55,16 +55,18 @@ std::optional<std::string_view> extension_of_path(std::string_view path) noexcep
 bool extension_matches(std::string_view path, const ExtensionSet& set) {
     const auto extension = extension_of_path(path);
     // The set never holds the empty key, so a missing or unreadable extension fails.
-    if (!extension || !platform::is_valid_utf8(*extension)) return false;
+    if (!extension) return false;
 
     // A few extensions are compared one by one, most of them failing on their length, which
-    // is quicker than hashing the entry's.
+    // is quicker than hashing the entry's; only an equal one is checked for being readable.
     constexpr std::size_t FEW = 4;
     if (set.size() <= FEW) {
         return std::ranges::any_of(set, [&](const std::string& key) {
-            return equals_ascii_lowered(*extension, std::string_view(key).substr(1));
+            return equals_ascii_lowered(*extension, std::string_view(key).substr(1)) &&
+                   platform::is_valid_utf8(*extension);
         });
     }
+    if (!platform::is_valid_utf8(*extension)) return false;
 
     // A file name is at most 255 bytes on Linux, so its key fits on the stack; a longer
     // text (a path typed by hand) takes the allocating path.
