@@ -2,14 +2,30 @@
 
 namespace kelvo::search {
 
+namespace {
+
+// Room made at a list's first record: a few records, whose growth would otherwise copy them.
+constexpr std::size_t FIRST_TEXT_ROOM = 1024;
+constexpr std::size_t FIRST_RECORDS_ROOM = 8;
+
+}  // namespace
+
 void MatchRecords::add(std::string_view path, const platform::Metadata& metadata) {
+    make_first_room();
     write_match(path, metadata, text_);
     added();
 }
 
 void MatchRecords::add(const SearchResult& result) {
+    make_first_room();
     write_search_result(result, text_);
     added();
+}
+
+void MatchRecords::make_first_room() {
+    if (!ends_.empty()) return;
+    text_.reserve(FIRST_TEXT_ROOM);
+    ends_.reserve(FIRST_RECORDS_ROOM);
 }
 
 void MatchRecords::added() {

@@ -41,6 +41,7 @@ class MatchRecords {
 
   private:
     std::size_t start_of(std::size_t i) const noexcept { return i == 0 ? 0 : ends_[i - 1]; }
+    void make_first_room();
     void added();
 
     // The records each followed by a comma, so that any run of them is a JSON array's inside
