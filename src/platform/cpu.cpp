@@ -16,4 +16,9 @@ unsigned processor_count() noexcept {
     return online > 0 ? static_cast<unsigned>(online) : 0;
 }
 
+void yield_on_wakeup() noexcept {
+    const sched_param param{};
+    (void)::sched_setscheduler(0, SCHED_BATCH, &param);  // 0: the calling thread
+}
+
 }  // namespace kelvo::platform

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "platform/cpu.h"
 #include "platform/memory.h"
 #include "platform/open_files.h"
 #include "platform/stat.h"
@@ -214,6 +215,8 @@ std::thread start_flusher(StreamEventQueue::Receiver receiver, std::shared_ptr<C
     try {
         return std::thread([receiver = std::move(receiver), channel = std::move(channel), start,
                             &outcome]() mutable {
+            // Its messages may wait a few milliseconds; the steps that find them should not.
+            platform::yield_on_wakeup();
             outcome =
                 progress_flusher(std::move(receiver), PROGRESS_FLUSH_INTERVAL, channel, start);
         });
