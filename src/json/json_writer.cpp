@@ -52,32 +52,6 @@ bool word_at_needs_care(const char* p) noexcept {
     return word_needs_care(w);
 }
 
-// Whole blocks, then one last block that ends where the text ends (overlapping the one before,
-// which changes nothing for a yes-or-no answer); bytes one by one only in texts too short for
-// a word.
-bool is_plain_ascii(std::string_view text) noexcept {
-    const char* p = text.data();
-    const std::size_t n = text.size();
-#if defined(__SSE2__)
-    if (n >= 16) {
-        for (std::size_t i = 0; i + 16 <= n; i += 16) {
-            if (block_needs_care(p + i)) return false;
-        }
-        return !block_needs_care(p + n - 16);
-    }
-#endif
-    if (n >= 8) {
-        for (std::size_t i = 0; i + 8 <= n; i += 8) {
-            if (word_at_needs_care(p + i)) return false;
-        }
-        return !word_at_needs_care(p + n - 8);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (NEEDS_CARE[static_cast<unsigned char>(p[i])]) return false;
-    }
-    return true;
-}
-
 void append_escaped(std::string& out, std::string_view text) {
     static constexpr char HEX[] = "0123456789abcdef";
     std::size_t run = 0;
@@ -119,11 +93,35 @@ void append_escaped(std::string& out, std::string_view text) {
 
 }  // namespace
 
-bool is_plain_json_text(std::string_view text) noexcept { return is_plain_ascii(text); }
+// Whole blocks, then one last block that ends where the text ends (overlapping the one before,
+// which changes nothing for a yes-or-no answer); bytes one by one only in texts too short for
+// a word.
+bool is_plain_json_text(std::string_view text) noexcept {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+#if defined(__SSE2__)
+    if (n >= 16) {
+        for (std::size_t i = 0; i + 16 <= n; i += 16) {
+            if (block_needs_care(p + i)) return false;
+        }
+        return !block_needs_care(p + n - 16);
+    }
+#endif
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8) {
+            if (word_at_needs_care(p + i)) return false;
+        }
+        return !word_at_needs_care(p + n - 8);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (NEEDS_CARE[static_cast<unsigned char>(p[i])]) return false;
+    }
+    return true;
+}
 
 void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
-    if (is_plain_ascii(text)) {
+    if (is_plain_json_text(text)) {
         out.append(text);
     } else if (platform::is_valid_utf8(text)) {
         append_escaped(out, text);
