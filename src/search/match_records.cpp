@@ -16,12 +16,6 @@ void MatchRecords::add(std::string_view path, const platform::Metadata& metadata
     added();
 }
 
-void MatchRecords::add(const SearchResult& result) {
-    make_first_room();
-    write_search_result(result, text_);
-    added();
-}
-
 void MatchRecords::make_first_room() {
     if (!ends_.empty()) return;
     text_.reserve(FIRST_TEXT_ROOM);

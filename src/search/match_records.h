@@ -18,7 +18,6 @@ class MatchRecords {
   public:
     // The match at `path`, written as write_match writes it.
     void add(std::string_view path, const platform::Metadata& metadata);
-    void add(const SearchResult& result);
 
     std::size_t size() const noexcept { return ends_.size(); }
     bool empty() const noexcept { return ends_.empty(); }

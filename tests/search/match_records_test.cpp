@@ -51,12 +51,12 @@ std::string array_of(const std::vector<SearchResult>& results, std::size_t first
 
 TEST(MatchRecords, CutJoinedAndWrittenInPartsKeepTheirOrder) {
     std::vector<SearchResult> results;
-    for (int i = 0; i < 7; ++i) {
-        results.push_back(make_search_result("/d/f" + std::to_string(i), metadata(i, i)));
-    }
     MatchRecords first, second;
-    for (int i = 0; i < 4; ++i) first.add(results[i]);
-    for (int i = 4; i < 7; ++i) second.add(results[i]);
+    for (int i = 0; i < 7; ++i) {
+        const std::string path = "/d/f" + std::to_string(i);
+        results.push_back(make_search_result(path, metadata(i, i)));
+        (i < 4 ? first : second).add(path, metadata(i, i));
+    }
     first.append(std::move(second));
     EXPECT_TRUE(second.empty());
     ASSERT_EQ(first.size(), 7u);

@@ -12,14 +12,15 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-search::SearchResult match(std::size_t i) {
-    const std::string name = "f" + std::to_string(i);
-    return {name, "/t/" + name, false, i, "0"};
-}
-
+// Matches named f0, f1, ... in /t, each as large as its number, written at the epoch.
 search::MatchRecords matches(std::size_t n) {
     search::MatchRecords out;
-    for (std::size_t i = 0; i < n; ++i) out.add(match(i));
+    for (std::size_t i = 0; i < n; ++i) {
+        platform::Metadata m;
+        m.size = i;
+        m.last_write_time = platform::UNIX_EPOCH_TICKS;
+        out.add("/t/f" + std::to_string(i), m);
+    }
     return out;
 }
 

@@ -11,7 +11,10 @@ TEST(StreamEvent, ProgressJsonHasItsKeysInOrder) {
     ProgressEvent e;
     e.started_folders = {"/a \"q\""};
     e.finished_folders = {"/b\\c", std::string("/bad\xff")};
-    e.entries.add(search::SearchResult{"x.txt", "/a/x.txt", false, 5, "-1"});
+    platform::Metadata x;
+    x.size = 5;
+    x.last_write_time = platform::UNIX_EPOCH_TICKS - 10'000'000;  // one second before 1970
+    e.entries.add("/a/x.txt", x);
     e.scanned_folders = 2;
     e.total_results = 1;
     EXPECT_EQ(stream_event_json(e),
