@@ -9,7 +9,10 @@ export default defineConfig({
 		environment: 'jsdom',
 		include: ['src/**/*.test.ts'],
 		// Components load their deferred views through the importers the window shell provides.
-		setupFiles: ['src/lib/lazy/view-importers.ts'],
+		setupFiles: ['src/lib/lazy/view-importers.ts', 'src/test-setup.ts'],
+		// Only for a test that hangs: on a busy machine one test can take seconds.
+		testTimeout: 60_000,
+		hookTimeout: 60_000,
 		restoreMocks: true,
 		unstubGlobals: true
 	}

@@ -1,6 +1,7 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { setActiveApp } from '$lib/apps/app-store.svelte';
+import { appPickerView } from '$lib/lazy/deferred-views';
 import WindowShell from './WindowShell.svelte';
 import { applySearchModes, setLayoutMode } from './search-modes.svelte';
 import { showStartupWindowOnce } from './startup-window';
@@ -8,6 +9,14 @@ import { showStartupWindowOnce } from './startup-window';
 // The picker lists the registry but never renders an application.
 vi.mock('$lib/apps/search/SearchApp.svelte', () => ({ default: () => {} }));
 vi.mock('./startup-window', () => ({ showStartupWindowOnce: vi.fn(async () => {}) }));
+// The idle preload of every view would outlive the tests that start it.
+vi.mock(import('$lib/lazy/deferred-module.svelte'), async (original) => ({
+	...(await original()),
+	preloadDeferredViews: vi.fn(async () => {})
+}));
+
+// The picker is a chunk of its own: loaded before the tests open it, so it renders at once.
+await appPickerView.load();
 
 const shown = vi.mocked(showStartupWindowOnce);
 const ready = () => window.dispatchEvent(new Event('kelvo-ui-ready'));
@@ -48,7 +57,7 @@ describe('WindowShell', () => {
 	it('opens the app picker and closes it with Escape; choosing an app closes it too', async () => {
 		render(WindowShell);
 		await fireEvent.click(screen.getByRole('button', { name: 'Open app picker' }));
-		expect((await screen.findByRole('dialog', { name: 'Applications' })).textContent).toContain('Active');
+		expect(screen.getByRole('dialog', { name: 'Applications' }).textContent).toContain('Active');
 		await fireEvent.keyDown(window, { key: 'Escape' });
 		expect(screen.queryByRole('dialog', { name: 'Applications' })).toBeNull();
 
@@ -65,7 +74,7 @@ describe('WindowShell', () => {
 		expect(screen.queryByRole('button', { name: 'Save Filter' })).toBeNull();
 
 		await fireEvent.click(launcher);
-		expect((await screen.findByRole('dialog', { name: 'Applications' })).textContent).not.toContain('Active');
+		expect(screen.getByRole('dialog', { name: 'Applications' }).textContent).not.toContain('Active');
 		await fireEvent.click(screen.getByRole('button', { name: /^Search/ }));
 		expect(launcher.textContent?.trim()).toBe('Kelvo Search App');
 		expect(screen.getByRole('button', { name: 'Save Filter' })).toBeTruthy();

@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
 import { describe, expect, it, vi } from 'vitest';
+import { advancedFiltersDialogView } from '$lib/lazy/deferred-views';
 import SearchBuilderPanel from './SearchBuilderPanel.svelte';
 import {
 	createDefaultSearchForm,
@@ -142,16 +143,19 @@ describe('SearchBuilderPanel form controls', () => {
 	});
 });
 
-// The dialog's chunk arrives after the panel renders.
-async function renderOpenDialog() {
+// The dialog is a chunk of its own: it is loaded before any test opens it, so opening renders it
+// at once instead of a test waiting on a clock for the load.
+await advancedFiltersDialogView.load();
+
+function renderOpenDialog() {
 	const props = renderPanel({ showAdvanced: true });
-	await screen.findByRole('dialog', { name: 'Advanced Filters' });
+	screen.getByRole('dialog', { name: 'Advanced Filters' });
 	return props;
 }
 
 describe('Advanced Filters dialog', () => {
 	it('shows three excluded folders and counts the rest from the fourth on', async () => {
-		const { searchForm } = await renderOpenDialog();
+		const { searchForm } = renderOpenDialog();
 		searchForm.excludedFolders = ['/a', '/b', '/c'];
 		flushSync();
 		expect(screen.queryByText(/more$/)).toBeNull();
@@ -161,7 +165,7 @@ describe('Advanced Filters dialog', () => {
 	});
 
 	it('stores the size fields as typed text', async () => {
-		const { searchForm } = await renderOpenDialog();
+		const { searchForm } = renderOpenDialog();
 		const min = screen.getByPlaceholderText('Min');
 		await fireEvent.input(min, { target: { value: '5' } });
 		expect(searchForm.sizeMin).toBe('5');
@@ -170,7 +174,7 @@ describe('Advanced Filters dialog', () => {
 	});
 
 	it('closes only the excluded-folder dialog from its backdrop', async () => {
-		const props = await renderOpenDialog();
+		const props = renderOpenDialog();
 		await fireEvent.click(button('Edit'));
 		const excluded = screen.getByRole('dialog', { name: 'Excluded Folders' });
 		expect(within(excluded).getByRole('button', { name: 'Clear all' })).toHaveProperty('disabled', true);
