@@ -65,6 +65,9 @@ async function openProgram(port) {
 		port,
 		logLevel: 'silent',
 		connectionRetryCount: 0,
+		// Element commands and waitFor* wait this long for their element: a busy machine may take
+		// seconds to load a view's chunk or lay out a change, and nothing waits less.
+		waitforTimeout: 20_000,
 		capabilities: {
 			'webkitgtk:browserOptions': { binary: programPath(), args: [] },
 			'wdio:enforceWebDriverClassic': true

@@ -35,6 +35,17 @@ export function watchWindowVisibility(title, timeoutMs = 30_000) {
 	};
 }
 
+/** The size of the window with the title as the display has it, or null while there is none. */
+export async function windowSize(title) {
+	try {
+		const { stdout } = await run('xwininfo', ['-name', title]);
+		const [, width, height] = /Width:\s+(\d+)[\s\S]*Height:\s+(\d+)/.exec(stdout) ?? [];
+		return width === undefined ? null : { width: Number(width), height: Number(height) };
+	} catch {
+		return null;
+	}
+}
+
 /** Whether any window with the title exists on the display, mapped or not. */
 export async function windowExists(title) {
 	try {

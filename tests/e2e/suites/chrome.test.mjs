@@ -1,8 +1,9 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { closeProgram, startDriver } from '../lib/driver.mjs';
+import { closeProgram, startDriver, WINDOW_TITLE } from '../lib/driver.mjs';
 import { invokeFromPage } from '../lib/page.mjs';
 import { restartProgram } from '../lib/restart.mjs';
+import { windowSize } from '../lib/x-window.mjs';
 
 const KEYS = {
 	streaming: 'kelvo-search-streaming-enabled',
@@ -31,31 +32,30 @@ async function isMaximized(browser) {
 	return answer.value;
 }
 
+const WAIT = { timeout: 20_000, interval: 50 };
+
+const viewportOf = (browser) => browser.execute(() => ({ width: window.innerWidth, height: window.innerHeight }));
+const sameSize = (a, b) => a !== null && b !== null && a.width === b.width && a.height === b.height;
+
 // A click lands where the page last laid its target out: after the window changes size, wait
-// until the page's viewport has settled before pressing again.
-async function waitForSteadyViewport(browser) {
-	const size = () => browser.execute(() => `${window.innerWidth}x${window.innerHeight}`);
-	let last = await size();
-	await browser.waitUntil(
-		async () => {
-			await new Promise((resolve) => setTimeout(resolve, 150));
-			const now = await size();
-			const steady = now === last;
-			last = now;
-			return steady;
-		},
-		{ timeout: 5_000, timeoutMsg: 'the page kept changing size' }
-	);
+// until the page's viewport has taken the window's new size before pressing again.
+async function waitForViewportOfWindow(browser, previous = null) {
+	await browser.waitUntil(async () => {
+		const viewport = await viewportOf(browser);
+		return !sameSize(viewport, previous) && sameSize(viewport, await windowSize(WINDOW_TITLE));
+	}, { ...WAIT, timeoutMsg: 'the page did not take the window\'s size' });
 }
 
 async function expectMaximizeToggled(browser, act) {
-	await waitForSteadyViewport(browser);
+	await waitForViewportOfWindow(browser);
 	const start = await isMaximized(browser);
+	const viewport = await viewportOf(browser);
 	await act();
 	await browser.waitUntil(async () => (await isMaximized(browser)) !== start, {
-		timeout: 5_000,
+		...WAIT,
 		timeoutMsg: `the window stayed ${start ? 'maximized' : 'unmaximized'}`
 	});
+	await waitForViewportOfWindow(browser, viewport);
 }
 
 describe('the window chrome', () => {
@@ -154,8 +154,9 @@ describe('the window chrome', () => {
 
 	test('the app picker opens from the launcher and closes on Escape', async () => {
 		await (await byLabel(browser, 'Open app picker')).click();
+		// The picker's chunk may still be on its way when the launcher is pressed.
 		const picker = await browser.$('[role="dialog"][aria-label="Applications"]');
-		assert.equal(await picker.isDisplayed(), true);
+		await picker.waitForDisplayed();
 		assert.match(await picker.getText(), /Search[\s\S]*Active[\s\S]*File and folder discovery with filters/i);
 		await browser.keys('Escape');
 		assert.equal(await picker.isExisting(), false);

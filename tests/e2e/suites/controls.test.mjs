@@ -22,8 +22,9 @@ describe('the page controls in the advanced filters', () => {
 
 	test('the modal dialog ignores Escape and closes from its backdrop', async () => {
 		await (await browser.$('button=Advanced Filters')).click();
+		// The dialog's chunk may still be on its way when the button is pressed.
 		const filters = await dialog('Advanced Filters');
-		assert.equal(await filters.isDisplayed(), true);
+		await filters.waitForDisplayed();
 		await browser.keys('Escape');
 		assert.equal(await filters.isExisting(), true);
 

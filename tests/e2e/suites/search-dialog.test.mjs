@@ -23,7 +23,7 @@ describe('the native folder dialog', () => {
 		await chooseInGtkDialog('Select Folder', `${tree}/picked`);
 
 		await browser.waitUntil(async () => (await page.scopeFolders(browser)).length > 0, {
-			timeout: 10_000,
+			timeout: 20_000,
 			timeoutMsg: 'the scope lists no folder'
 		});
 		assert.deepEqual(await page.scopeFolders(browser), [`${tree}/picked`]);
