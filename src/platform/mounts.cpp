@@ -11,11 +11,14 @@
 namespace kelvo::platform {
 namespace {
 
-constexpr std::array<std::string_view, 23> VIRTUAL_FILE_SYSTEMS = {
-    "proc",        "sysfs",    "devtmpfs",   "devpts",  "tmpfs",     "ramfs",
-    "cgroup",      "cgroup2",  "securityfs", "debugfs", "tracefs",   "pstore",
-    "bpf",         "configfs", "fusectl",    "mqueue",  "hugetlbfs", "autofs",
-    "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",    "squashfs"};
+// The kernel's own file systems, and the desktop session's FUSE mounts (the document portal
+// and GVfs under /run/user/UID), which show other places again rather than data of their own.
+constexpr std::array<std::string_view, 26> VIRTUAL_FILE_SYSTEMS = {
+    "proc", "sysfs", "devtmpfs", "devpts", "tmpfs", "ramfs", "cgroup", "cgroup2", "securityfs",
+    "debugfs", "tracefs", "pstore", "bpf", "configfs", "fusectl", "mqueue", "hugetlbfs", "autofs",
+    "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs", "squashfs",
+    // the desktop session's own
+    "fuse.portal", "fuse.gvfsd-fuse", "fuse.gvfs-fuse-daemon"};
 
 // Mountinfo writes space, tab, newline and backslash as \ and three octal digits.
 std::string decode_octal_escapes(std::string_view field) {
