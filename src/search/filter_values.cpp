@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 
 #include "platform/text.h"
@@ -25,6 +26,17 @@ std::uint64_t unit_multiplier(std::string_view unit) {
     if (upper == "MB") return 1ULL << 20;
     if (upper == "GB") return 1ULL << 30;
     return 1;
+}
+
+// The whole bytes of a decimal fraction ("5" of "1.5") of `multiplier`, rounded down: the carry
+// of multiplying the fraction's digits from the last one, which stays below the multiplier, so
+// no digit is lost however many there are.
+std::uint64_t fraction_of(std::string_view digits, std::uint64_t multiplier) noexcept {
+    std::uint64_t carry = 0;
+    for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+        carry = (std::uint64_t(*digit - '0') * multiplier + carry) / 10;
+    }
+    return carry;
 }
 
 // Reads the text as a cursor so that each step of the date syntax consumes its own part.
@@ -84,18 +96,29 @@ constexpr unsigned days_in_month(std::int64_t year, unsigned month) noexcept {
 }  // namespace
 
 std::optional<std::uint64_t> parse_size_bound(std::string_view value, std::string_view unit) {
-    std::string_view digits = platform::trim_white_space(value);
-    if (digits.starts_with('+')) digits.remove_prefix(1);
-    if (digits.empty()) return std::nullopt;
-    for (char c : digits)
-        if (!is_digit(c)) return std::nullopt;
+    std::string_view text = platform::trim_white_space(value);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    const auto point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    const auto all_digits = [](std::string_view part) {
+        return !part.empty() && std::ranges::all_of(part, is_digit);
+    };
+    if (!all_digits(whole) || (point != std::string_view::npos && !all_digits(fraction))) {
+        return std::nullopt;
+    }
 
     std::uint64_t number = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    const auto [end, ec] = std::from_chars(whole.data(), whole.data() + whole.size(), number);
+    if (ec != std::errc{} || end != whole.data() + whole.size()) return std::nullopt;
 
+    const std::uint64_t multiplier = unit_multiplier(unit);
     std::uint64_t bytes = 0;
-    if (__builtin_mul_overflow(number, unit_multiplier(unit), &bytes)) return std::nullopt;
+    if (__builtin_mul_overflow(number, multiplier, &bytes)) return std::nullopt;
+    if (__builtin_add_overflow(bytes, fraction_of(fraction, multiplier), &bytes)) {
+        return std::nullopt;
+    }
     return bytes;
 }
 

@@ -68,6 +68,9 @@ CompiledFilters compile_filters(std::span<const Filter> filters);
 // only becomes "/"). May be empty.
 std::string normalize_filter_path(std::string_view text);
 
+// A byte count from a size text: digits after an optional "+", with an optional fraction
+// ("1.5"), times the unit (KB, MB or GB; any other unit counts bytes), rounded down to whole
+// bytes. Nothing for any other text or a count above 64 bits.
 std::optional<std::uint64_t> parse_size_bound(std::string_view value, std::string_view unit);
 std::optional<CalendarDate> parse_filter_date(std::string_view text);
 // Unix seconds of 00:00:00 UTC of the date.

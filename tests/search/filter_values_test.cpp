@@ -48,7 +48,16 @@ TEST(ParseSizeBound, NumbersUnitsAndOverflow) {
         {"+", "B", std::nullopt},
         {"-", "B", std::nullopt},
         {"++5", "B", std::nullopt},
-        {"1.5", "B", std::nullopt},
+        {"1.5", "B", 1},
+        {"1.5", "MB", 1572864},
+        {" 0.25 ", "KB", 256},
+        {"0.0009765625", "KB", 1},
+        {"0.00097656249999999999999999", "KB", 0},
+        {"1.", "B", std::nullopt},
+        {".5", "B", std::nullopt},
+        {"1.5.2", "B", std::nullopt},
+        {"1e3", "B", std::nullopt},
+        {"-0.5", "B", std::nullopt},
         {"1,000", "B", std::nullopt},
         {"1 0", "B", std::nullopt},
         {"", "B", std::nullopt},
@@ -56,6 +65,9 @@ TEST(ParseSizeBound, NumbersUnitsAndOverflow) {
         {"18446744073709551616", "B", std::nullopt},
         {"17179869184", "GB", std::nullopt},
         {"17179869183", "GB", 17179869183ULL * 1073741824ULL},
+        {"17179869183.999999999999", "GB", U64_MAX},
+        {"17179869184.0", "GB", std::nullopt},
+        {"18446744073709551615.5", "KB", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parse_size_bound(c.value, c.unit), c.bytes) << c.value << " " << c.unit;
