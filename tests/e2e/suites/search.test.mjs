@@ -1,8 +1,10 @@
 // The search road in the real window: the builder's form, a folder scope picked through the
 // folder dialog, a streaming search, and what the status bar and the tree show for it.
 import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import '../lib/dialog-answers.mjs';
+import { answerNextFileDialog } from '../lib/dialog-answers.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
 import * as page from '../lib/search-page.mjs';
 
@@ -89,7 +91,11 @@ describe('a streaming search over a folder', () => {
 });
 
 describe('the primary button blocks a contradictory form', () => {
-	const program = useProgramWithTree({ 'a.txt': 'a' });
+	const program = useProgramWithTree({
+		'a.txt': 'a',
+		'sizes/one-mib.bin': 'x'.repeat(1 << 20),
+		'sizes/two-mib.bin': 'x'.repeat(2 << 20)
+	});
 
 	test('a global drive scope blocks until a drive is chosen', async () => {
 		const { browser } = program;
@@ -123,5 +129,30 @@ describe('the primary button blocks a contradictory form', () => {
 		await page.click(browser, 'Reset Form');
 		assert.equal(await page.primaryButtonText(browser), 'Search');
 		assert.equal(await browser.$('#query-input').getValue(), '');
+	});
+
+	test('a size it cannot read blocks, also from a filter file, and a fraction of a unit is read', async () => {
+		const { browser, tree } = program;
+		const file = join(tree, 'odd-size.ksearch');
+		writeFileSync(file, JSON.stringify({ version: 1, filters: [{ type: 'size_gt', value: '1e3', unit: 'MB' }] }));
+		answerNextFileDialog(file);
+		await page.click(browser, 'Load Filter');
+		await browser
+			.$('//*[@role="alert"]/p[normalize-space(.)="Size must be a number of bytes, KB, MB or GB"]')
+			.waitForDisplayed({ timeout: WAIT.timeout });
+		assert.equal(await page.primaryButtonText(browser), 'Blocked');
+
+		await page.click(browser, 'Advanced Filters');
+		const min = browser.$('input[placeholder="Min"]');
+		await min.waitForDisplayed(WAIT);
+		assert.equal(await min.getValue(), '1e3');
+		await min.setValue('1.5');
+		await page.click(browser, 'Done');
+		assert.equal(await browser.$('//*[@role="alert"]').isExisting(), false);
+
+		await page.chooseFolderScope(browser, [join(tree, 'sizes')]);
+		await page.click(browser, 'Search');
+		await page.waitForSearchEnd(browser);
+		assert.equal(await page.statusHeadline(browser), '1 result');
 	});
 });

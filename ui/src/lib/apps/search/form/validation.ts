@@ -1,7 +1,8 @@
-// The contradictions that block a search. Numbers and dates that cannot be read pass silently: the
-// back end decides what such a value means.
+// The contradictions that block a search. Dates that cannot be read pass silently: the back end
+// decides what such a value means. A size it could not read would be dropped without a word, so
+// that blocks the search too.
 
-import { ALL_DRIVES, sizeUnitFactors, type SearchForm, type ValidationIssue } from './search-form';
+import { ALL_DRIVES, sizeUnitFactors, type SearchForm, type SizeUnit, type ValidationIssue } from './search-form';
 import { trimWhiteSpace } from './text';
 
 export interface ValidationOptions {
@@ -13,6 +14,30 @@ export interface ValidationOptions {
 function readSize(text: string, unit: keyof typeof sizeUnitFactors): number | null {
 	const number = Number.parseFloat(text);
 	return Number.isNaN(number) ? null : number * (sizeUnitFactors[unit] ?? 1);
+}
+
+const LARGEST_BYTE_COUNT = 2n ** 64n - 1n;
+
+/**
+ * The byte count the back end reads from a size bound: a decimal without sign or with "+", with
+ * an optional fraction, times its unit, rounded down; null when it reads none (no such number,
+ * or more bytes than 64 bits hold).
+ */
+export function readSizeBound(text: string, unit: string): bigint | null {
+	const match = /^\+?(\d+)(?:\.(\d+))?$/.exec(trimWhiteSpace(text));
+	if (!match) return null;
+	const [, whole, fraction = ''] = match;
+	const factor = BigInt(sizeUnitFactors[trimWhiteSpace(unit).toUpperCase() as SizeUnit] ?? 1);
+	const bytes = BigInt(whole) * factor + (BigInt(fraction || '0') * factor) / 10n ** BigInt(fraction.length);
+	return bytes <= LARGEST_BYTE_COUNT ? bytes : null;
+}
+
+function unreadableSize(form: SearchForm): boolean {
+	if (form.kind === 'folder') return false; // no size row is sent for folders
+	return [
+		[form.sizeMin, form.sizeMinUnit],
+		[form.sizeMax, form.sizeMaxUnit]
+	].some(([text, unit]) => trimWhiteSpace(text) !== '' && readSizeBound(text, unit) === null);
 }
 
 /** Milliseconds of midnight UTC of a "%Y-%m-%d" date, or null for any other text. */
@@ -54,6 +79,9 @@ export function validateSearchForm(
 		form.scopeFolders.length === 0
 	) {
 		issues.push({ message: 'Folder scope requires at least one selected folder' });
+	}
+	if (unreadableSize(form)) {
+		issues.push({ message: 'Size must be a number of bytes, KB, MB or GB' });
 	}
 	if (bothFilled(form.sizeMin, form.sizeMax)) {
 		const min = readSize(form.sizeMin, form.sizeMinUnit);
