@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { SearchResult } from './controller/search-state';
+import type { SearchResult } from './results/search-result';
 import { buildGroupList, pinnedHeader } from './group-rows';
 import { groupResults } from './results/groups';
 

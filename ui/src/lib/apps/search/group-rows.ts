@@ -1,6 +1,6 @@
 // The group layout draws its buckets through one virtual list: each bucket becomes a header row
 // followed by its entries, and the header of the bucket at the top of the view is pinned there.
-import type { SearchResult } from './controller/search-state';
+import type { SearchResult } from './results/search-result';
 import type { GroupBucket } from './results/groups';
 
 export type GroupListRow =

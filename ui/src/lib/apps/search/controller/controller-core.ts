@@ -6,10 +6,10 @@ import {
 	maxResults,
 	type RunContext,
 	type RunTimer,
-	type SearchResult,
 	type SearchRuntime,
 	type SearchState
 } from './search-state';
+import type { SearchResult } from '../results/search-result';
 
 export interface ControllerCore {
 	state: SearchState;

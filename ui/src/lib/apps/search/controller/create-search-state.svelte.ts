@@ -4,13 +4,8 @@
 // are deep because the counter animations write single keys into them, and they hold a few keys.
 
 import { createDefaultSearchForm, type SearchForm } from '../form/search-form';
-import type {
-	FolderSet,
-	LayoutMode,
-	RunMode,
-	SearchResult,
-	SearchState
-} from './search-state';
+import type { FolderSet, LayoutMode, RunMode, SearchState } from './search-state';
+import type { SearchResult } from '../results/search-result';
 
 class ReactiveSearchState implements SearchState {
 	searchForm = $state<SearchForm>(createDefaultSearchForm());

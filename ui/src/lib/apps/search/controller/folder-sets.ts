@@ -2,7 +2,8 @@
 // the same one when nothing changes), so a raw state member is replaced, never edited in place.
 
 import { normalizeTreePath } from '../form/paths';
-import type { FolderSet, SearchResult } from './search-state';
+import type { FolderSet } from './search-state';
+import type { SearchResult } from '../results/search-result';
 
 export const emptyFolderSet: FolderSet = Object.freeze({});
 

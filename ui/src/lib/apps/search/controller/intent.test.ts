@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { buildSearchController } from './search-controller';
 import { installTestBridge, type TestBridge } from './test-bridge';
-import type { SearchResult } from './search-state';
+import type { SearchResult } from '../results/search-result';
 
 function result(path: string, is_dir = false): SearchResult {
 	return { name: path.split('/').pop() ?? path, path, is_dir, size: 1, modified: '0' };

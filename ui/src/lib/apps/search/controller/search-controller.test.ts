@@ -3,7 +3,7 @@ import { buildSearchController } from './search-controller';
 import { installTestBridge, type TestBridge } from './test-bridge';
 import { createProgressMerger } from '../progress/progress-merge';
 import type { ProgressWorkerPort, WorkerReply, WorkerRequest } from '../progress/messages';
-import type { SearchResult } from './search-state';
+import type { SearchResult } from '../results/search-result';
 
 function result(path: string, is_dir = false): SearchResult {
 	return { name: path.split('/').pop() ?? path, path, is_dir, size: 1, modified: '0' };

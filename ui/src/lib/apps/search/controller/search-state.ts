@@ -1,22 +1,13 @@
-// The search application's shared record and the run bookkeeping that the controller and the
+// The search application's shared state and the run bookkeeping that the controller and the
 // progress channel pass between them. Types only (and the result cap), so views can build
 // against them without pulling in the controller.
 
 import type { SearchForm } from '../form/search-form';
 import type { CompletionPayload, ProgressPayload, ProgressWorkerPort } from '../progress/messages';
+import type { SearchResult } from '../results/search-result';
 
 /** The cap on `results` in every mode, the `limit` of every run and the budget of intent scans. */
 export const maxResults = 10000;
-
-/** One match, as the back end writes it. */
-export interface SearchResult {
-	name: string;
-	path: string;
-	is_dir: boolean;
-	size: number;
-	/** Whole Unix seconds as a decimal text. */
-	modified: string;
-}
 
 export type LayoutMode = 'default' | 'focus' | 'group';
 export type RunMode = 'streaming' | 'batch';

@@ -1,5 +1,5 @@
 import { invoke } from '$lib/shell/bridge';
-import type { SearchResult } from '../controller/search-state';
+import type { SearchResult } from '../results/search-result';
 import { currentPathStyle, toBackendPath, type PathStyle } from '../form/paths';
 import { compareFolderFirst } from '../results/collator';
 

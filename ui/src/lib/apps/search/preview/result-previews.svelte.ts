@@ -3,7 +3,8 @@
 // arrives for an earlier one (closed or replaced meanwhile) is dropped, so one file's contents
 // never show under another file's name.
 import { convertFileSrc } from '$lib/shell/bridge';
-import type { SearchController, SearchResult } from '../controller/search-state';
+import type { SearchController } from '../controller/search-state';
+import type { SearchResult } from '../results/search-result';
 import { currentPathStyle, toBackendPath, type PathStyle } from '../form/paths';
 import { loadFolderEntries, type FolderPreviewResult } from './folder-entries';
 import {

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { SearchResult } from '../controller/search-state';
+import type { SearchResult } from '../results/search-result';
 import { loadFolderEntries } from './folder-entries';
 import { createFileMenuController, createFolderMenuController } from './menu-controller.svelte';
 import { createResultPreviews } from './result-previews.svelte';

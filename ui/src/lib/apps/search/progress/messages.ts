@@ -1,7 +1,7 @@
 // The messages of a streaming or batch run: what the back end sends on the channel, and what the
 // page and the progress worker say to each other.
 
-import type { SearchResult } from '../controller/search-state';
+import type { SearchResult } from '../results/search-result';
 
 export interface ProgressPayload {
 	startedFolders: string[];

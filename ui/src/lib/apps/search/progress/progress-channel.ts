@@ -3,7 +3,8 @@
 // applied at once when there is none), and the run's invocation waits for its completion.
 
 import { createChannel, invoke, type BridgeChannel } from '$lib/shell/bridge';
-import type { RunContext, SearchResult } from '../controller/search-state';
+import type { RunContext } from '../controller/search-state';
+import type { SearchResult } from '../results/search-result';
 import type { CompletionPayload, ProgressPayload, StreamEvent } from './messages';
 
 /** With a worker, a promise settled when the run's completion has been applied; without one, nothing. */

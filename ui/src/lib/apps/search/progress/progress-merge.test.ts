@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createProgressMerger } from './progress-merge';
 import type { ProgressPayload, WorkerReply } from './messages';
-import type { SearchResult } from '../controller/search-state';
+import type { SearchResult } from '../results/search-result';
 
 function entry(path: string): SearchResult {
 	return { name: path.split('/').pop() ?? path, path, is_dir: false, size: 1, modified: '0' };

@@ -8,7 +8,7 @@ import type {
 	WorkerReply,
 	WorkerRequest
 } from './messages';
-import type { SearchResult } from '../controller/search-state';
+import type { SearchResult } from '../results/search-result';
 
 export const DEFAULT_DEBOUNCE_MS = 200;
 export const MIN_DEBOUNCE_MS = 50;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { SearchResult } from '../controller/search-state';
+import type { SearchResult } from './search-result';
 import { groupResults } from './groups';
 import { groupKeyOf } from './tree';
 

@@ -1,4 +1,4 @@
-import type { SearchResult } from '../controller/search-state';
+import type { SearchResult } from './search-result';
 import { currentPathStyle, type PathStyle } from '../form/paths';
 import { folderTextOf, groupKeyOf } from './tree';
 

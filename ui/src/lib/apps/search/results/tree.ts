@@ -1,7 +1,7 @@
 // The folder tree of the result views, derived from the matches and the folders a run is
 // scanning or knows about. Building only indexes names; a level is sorted the first time something
 // reads it after it changed, which for a large tree is only the levels that open folders show.
-import type { SearchResult } from '../controller/search-state';
+import type { SearchResult } from './search-result';
 import { currentPathStyle, type PathStyle } from '../form/paths';
 import { compareFolderFirst } from './collator';
 
