@@ -169,7 +169,7 @@ class StreamingRun {
         const std::uint64_t room = s_.limit - total_results_;
         if (entries.size() > room) entries.keep_first(room);
         total_results_ += entries.size();
-        MatchRecords& into = s_.mode == RunMode::collect_matches ? collected_ : report.entries;
+        MatchRecords& into = s_.mode == RunMode::collect_results ? collected_ : report.entries;
         into.append(std::move(entries));
     }
 
@@ -226,12 +226,12 @@ std::thread start_flusher(StreamEventQueue::Receiver receiver, std::shared_ptr<C
     }
 }
 
-RunResult run_search(StreamingSearch search) {
-    const CompiledFilters compiled = search::compile_filters(search.filters);
-    auto pool = search::get_thread_pool(search.threads);
+RunResult run_search(StreamingSearchJob job, RunMode mode, const RunParts& parts) {
+    const CompiledFilters compiled = search::compile_filters(job.filters);
+    auto pool = search::get_thread_pool(job.threads);
     if (!pool) return std::unexpected(std::move(pool.error()));
-    const std::vector<std::string> usable = usable_roots(search.roots, compiled);
-    Channel& channel = *search.channel;
+    const std::vector<std::string> usable = usable_roots(job.roots, compiled);
+    Channel& channel = *job.channel;
     if (usable.empty()) {
         if (auto sent = send_stream_event(channel, CompletedEvent{}); !sent) {
             return std::unexpected(std::move(sent.error()));
@@ -239,14 +239,12 @@ RunResult run_search(StreamingSearch search) {
         return MatchRecords{};
     }
 
-    StreamingRun run({search.run_id, search.limit,
-                      std::max<std::size_t>(search.folders_per_round, 1), search.mode},
-                     compiled, **pool, search.step, usable);
+    StreamingRun run({job.run_id, job.limit, std::max<std::size_t>(job.folders_per_round, 1), mode},
+                     compiled, **pool, parts.step, usable);
     auto [sender, receiver] = StreamEventQueue::make();
     std::expected<void, std::string> flusher_outcome;
     const SteadyTime start = Clock::now();
-    std::thread flusher =
-        start_flusher(std::move(receiver), search.channel, start, flusher_outcome);
+    std::thread flusher = start_flusher(std::move(receiver), job.channel, start, flusher_outcome);
 
     const bool handed =
         run.run_rounds(sender, start) && sender.send(TimedEvent{run.completed(), Clock::now()});
@@ -260,8 +258,8 @@ RunResult run_search(StreamingSearch search) {
 
 }  // namespace
 
-RunResult run_streaming_search(StreamingSearch search) {
-    RunResult result = run_search(std::move(search));
+RunResult run_streaming_search(StreamingSearchJob job, RunMode mode, const RunParts& parts) {
+    RunResult result = run_search(std::move(job), mode, parts);
     // Everything of the run but its answer is freed by now.
     platform::release_free_memory();
     return result;

@@ -54,7 +54,7 @@ struct RunArgs {
     std::uint64_t limit = 10000;
     std::size_t threads = 4;
     std::size_t folders_per_round = 8;
-    RunMode mode = RunMode::stream_matches;
+    RunMode mode = RunMode::emit_entries;
     std::uint64_t run_id = 77;
     FolderStep step = scan_stream_folder;
 
@@ -71,7 +71,7 @@ struct RunArgs {
         return *this;
     }
     RunArgs& collecting() {
-        mode = RunMode::collect_matches;
+        mode = RunMode::collect_results;
         return *this;
     }
 };
@@ -90,17 +90,17 @@ struct Outcome {
 
 Outcome run(RunArgs r, std::shared_ptr<MessageLog> channel = std::make_shared<MessageLog>()) {
     const RunScope scope(r.run_id);
-    auto answer = run_streaming_search({
-        .filters = r.filters,
-        .roots = r.roots,
-        .run_id = scope.id(),
-        .limit = r.limit,
-        .threads = r.threads,
-        .folders_per_round = r.folders_per_round,
-        .mode = r.mode,
-        .channel = channel,
-        .step = r.step,
-    });
+    auto answer = run_streaming_search(
+        {
+            .filters = r.filters,
+            .roots = r.roots,
+            .channel = channel,
+            .run_id = scope.id(),
+            .limit = r.limit,
+            .threads = r.threads,
+            .folders_per_round = r.folders_per_round,
+        },
+        r.mode, {.step = r.step});
     return {std::move(answer), seen(*channel)};
 }
 
