@@ -210,15 +210,15 @@ class StreamingRun {
 };
 
 // Starts the run's flusher thread. A thread that cannot be started ends the process.
-std::thread start_flusher(StreamEventQueue::Receiver receiver, std::shared_ptr<Channel> channel,
-                          SteadyTime start, std::expected<void, std::string>& outcome) {
+std::thread start_flusher(const FlusherBody& body, StreamEventQueue::Receiver receiver,
+                          std::shared_ptr<Channel> channel, SteadyTime start,
+                          std::expected<void, std::string>& outcome) {
     try {
-        return std::thread([receiver = std::move(receiver), channel = std::move(channel), start,
-                            &outcome]() mutable {
+        return std::thread([&body, receiver = std::move(receiver), channel = std::move(channel),
+                            start, &outcome]() mutable {
             // Its messages may wait a few milliseconds; the steps that find them should not.
             platform::yield_on_wakeup();
-            outcome =
-                progress_flusher(std::move(receiver), PROGRESS_FLUSH_INTERVAL, channel, start);
+            outcome = body(std::move(receiver), PROGRESS_FLUSH_INTERVAL, channel, start);
         });
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "failed to start the progress flusher thread: %s\n", e.what());
@@ -244,15 +244,16 @@ RunResult run_search(StreamingSearchJob job, RunMode mode, const RunParts& parts
     auto [sender, receiver] = StreamEventQueue::make();
     std::expected<void, std::string> flusher_outcome;
     const SteadyTime start = Clock::now();
-    std::thread flusher = start_flusher(std::move(receiver), job.channel, start, flusher_outcome);
+    std::thread flusher =
+        start_flusher(parts.flusher, std::move(receiver), job.channel, start, flusher_outcome);
 
     const bool handed =
         run.run_rounds(sender, start) && sender.send(TimedEvent{run.completed(), Clock::now()});
-    // A hand-off fails only once the flusher has ended on a failed send; either way its
-    // outcome names the failure, whichever thread noticed it first.
+    // A hand-over fails only once the flusher has returned, on a failed send: joining it then
+    // waits for nothing, and its own text gives way to the run's.
     flusher.join();
-    if (!flusher_outcome) return std::unexpected(std::move(flusher_outcome.error()));
     if (!handed) return std::unexpected(std::string(CLOSED_CHANNEL));
+    if (!flusher_outcome) return std::unexpected(std::move(flusher_outcome.error()));
     return run.take_collected();
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "search/match_records.h"
 #include "streaming/channel.h"
 #include "streaming/folder_step.h"
+#include "streaming/progress_flusher.h"
 
 namespace kelvo::streaming {
 
@@ -35,10 +37,15 @@ struct StreamingSearchJob {
     std::size_t folders_per_round = 1;
 };
 
-// The parts of a run that a test or benchmark replaces, to act in the middle of a run or to
-// run it without the file system.
+// The body of a run's flusher thread.
+using FlusherBody = std::function<std::expected<void, std::string>(
+    StreamEventQueue::Receiver, std::chrono::nanoseconds, std::shared_ptr<Channel>, SteadyTime)>;
+
+// The parts of a run that a test or benchmark replaces, to act in the middle of a run, to see
+// when its flusher ends, or to run it without the file system.
 struct RunParts {
     FolderStep step = scan_stream_folder;
+    FlusherBody flusher = progress_flusher;
 };
 
 // Searches the trees below the roots breadth-first in rounds and sends "progress" and, last,

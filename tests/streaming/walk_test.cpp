@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <latch>
 #include <map>
 #include <set>
 #include <thread>
@@ -57,6 +58,7 @@ struct RunArgs {
     RunMode mode = RunMode::emit_entries;
     std::uint64_t run_id = 77;
     FolderStep step = scan_stream_folder;
+    FlusherBody flusher = progress_flusher;
 
     RunArgs& with_limit(std::uint64_t n) {
         limit = n;
@@ -100,7 +102,7 @@ Outcome run(RunArgs r, std::shared_ptr<MessageLog> channel = std::make_shared<Me
             .threads = r.threads,
             .folders_per_round = r.folders_per_round,
         },
-        r.mode, {.step = r.step});
+        r.mode, {.step = r.step, .flusher = r.flusher});
     return {std::move(answer), seen(*channel)};
 }
 
@@ -255,11 +257,43 @@ TEST(StreamingSearch, StopDuringARoundDropsThatRound) {
 }
 
 TEST(StreamingSearch, FailingPageChannelEndsTheRunWithAnError) {
-    Fixture fx;
-    const Outcome out = run(run_args({fx.tree.root()}), std::make_shared<MessageLog>(0));
-    ASSERT_FALSE(out.answer);
-    EXPECT_EQ(out.answer.error(), "channel closed");
-    EXPECT_TRUE(out.page.completed.is_null());
+    test::TempTree tree;
+    tree.file("sub/a.txt");
+    const std::string sub = tree.path("sub");
+
+    // The flusher fails on its first send and ends while the run is still searching: the
+    // run's next hand-over fails, and that is its answer.
+    RunArgs gone = run_args({tree.root()});
+    gone.folders_per_round = 1;
+    std::latch flusher_ended(1);
+    gone.flusher = [&](StreamEventQueue::Receiver receiver, std::chrono::nanoseconds interval,
+                       std::shared_ptr<Channel> channel, SteadyTime start) {
+        auto ended = progress_flusher(std::move(receiver), interval, std::move(channel), start);
+        flusher_ended.count_down();
+        return ended;
+    };
+    gone.step = [&](FolderTask task, const search::CompiledFilters& f, std::uint64_t id,
+                    ListingHold hold, const search::MountRoots& mounts, BatchBoard* board) {
+        // Listed only once the root's round was handed over, which the flusher fails to send.
+        if (task.path == sub) flusher_ended.wait();
+        return scan_stream_folder(std::move(task), f, id, hold, mounts, board);
+    };
+    const Outcome closed = run(gone, std::make_shared<MessageLog>(0));
+    ASSERT_FALSE(closed.answer);
+    EXPECT_EQ(closed.answer.error(), "sending on a closed channel");
+    EXPECT_TRUE(closed.page.completed.is_null());
+
+    // Everything was handed over when the flusher failed, on "completed": its text is the
+    // answer.
+    auto at_completed = std::make_shared<MessageLog>();
+    at_completed->fails_on = [](const std::string& m) {
+        return m.starts_with(R"({"event":"completed")");
+    };
+    const Outcome late = run(run_args({tree.root()}), at_completed);
+    ASSERT_FALSE(late.answer);
+    EXPECT_EQ(late.answer.error(), "channel closed");
+    EXPECT_EQ(late.page.entries.size(), 2u);
+    EXPECT_TRUE(late.page.completed.is_null());
 
     const Outcome no_root = run(run_args({}), std::make_shared<MessageLog>(0));
     ASSERT_FALSE(no_root.answer);
