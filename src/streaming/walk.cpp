@@ -127,10 +127,8 @@ class StreamingRun {
 
   private:
     bool run_round(StreamEventQueue::Sender& sender) {
-        const auto scan_start = Clock::now();
         std::vector<FolderScan> scans =
             queue_.take_front(std::min(s_.folders_per_round, queue_.size()));
-        const auto scan_time = Clock::now() - scan_start;
         if (!run_is_active(s_.run_id)) {
             stopped_ = true;  // the whole round is dropped, its open listings with it
             return true;
@@ -146,8 +144,9 @@ class StreamingRun {
             report.started_folders.push_back(scan.task.path);
             scan.task.started_reported = true;
         }
+        const auto slow = slow_round_scan_time(scans);
         for (FolderScan& scan : scans) merge(scan, report);
-        if (is_slow_round(scan_time)) report_slow_round(scan_time, report.started_folders);
+        if (slow) report_slow_round(*slow, report.started_folders);
         return hand_over(sender, std::move(report));
     }
 
@@ -173,7 +172,8 @@ class StreamingRun {
         into.append(std::move(entries));
     }
 
-    void report_slow_round(Clock::duration scan_time, const std::vector<std::string>& started) {
+    void report_slow_round(std::chrono::nanoseconds scan_time,
+                           const std::vector<std::string>& started) {
         write_slow_round_line(SlowRound{
             .run_id = s_.run_id,
             .scan_time = scan_time,

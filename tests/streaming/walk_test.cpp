@@ -336,6 +336,69 @@ TEST(StreamingSearch, RootThatIsALinkIsSearchedUnderItsOwnPath) {
     EXPECT_EQ(out.page.entries, (std::vector<std::string>{link + "/a.txt"}));
 }
 
+// A folder stepped ahead of its round, on a stalled mount say, makes that round slow even when
+// the round finds its step long done.
+TEST(StreamingSearch, SlowRoundLineTimesTheRoundsOwnSteps) {
+    test::TempTree tree;
+    const std::string first = tree.dir("first");
+    const std::string stalled = tree.dir("stalled");
+    RunArgs r = run_args({first, stalled});
+    r.threads = 2;
+    r.folders_per_round = 1;
+    std::atomic<bool> stall_over{false};
+    r.step = [&](FolderTask task, const search::CompiledFilters& f, std::uint64_t id,
+                 ListingHold hold, const search::MountRoots& mounts, BatchBoard* board) {
+        if (task.path == stalled) {
+            std::this_thread::sleep_for(SLOW_ROUND_THRESHOLD);
+            stall_over = true;
+            stall_over.notify_all();
+        } else {
+            // The first round ends after the stall, so the second takes the stalled step done.
+            stall_over.wait(false);
+        }
+        return scan_stream_folder(std::move(task), f, id, hold, mounts, board);
+    };
+    ::testing::internal::CaptureStderr();
+    const Outcome out = run(r);
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(out.answer) << out.answer.error();
+
+    const std::string head = "[search-stream] slow round run_id=77 elapsed_ms=";
+    const std::string tail =
+        " round_folders=1 queue_after=0 scanned_folders=2 total_results=0 sample=" + stalled + "\n";
+    const std::size_t end = written.find(tail);
+    ASSERT_NE(end, std::string::npos) << written;
+    const std::size_t start = written.rfind(head, end);
+    ASSERT_NE(start, std::string::npos) << written;
+    EXPECT_GE(std::stoull(written.substr(start + head.size(), end - start - head.size())), 1500u);
+}
+
+TEST(SlowRound, ScanTimeRunsOverTheRoundsStepsLessTheirGaps) {
+    using namespace std::chrono_literals;
+    using ms = std::chrono::milliseconds;
+    struct Case {
+        std::vector<std::pair<int, int>> steps;  // began and ended, in ms
+        std::optional<ms> scan_time;
+    };
+    const std::vector<Case> cases{
+        {{{0, 1499}}, std::nullopt},
+        {{{0, 1500}}, 1500ms},
+        {{{0, 1000}, {500, 1600}}, 1600ms},
+        {{{100, 200}, {0, 2000}}, 2000ms},
+        {{{2000, 2600}, {0, 1000}}, 1600ms},  // the gap between them is no one's scan
+        {{{0, 700}, {5000, 5700}}, std::nullopt},
+    };
+    const SteadyTime base{};
+    for (const Case& c : cases) {
+        std::vector<FolderScan> scans(c.steps.size());
+        for (std::size_t i = 0; i < scans.size(); ++i) {
+            scans[i].ran = {base + ms(c.steps[i].first), base + ms(c.steps[i].second)};
+        }
+        const auto time = slow_round_scan_time(scans);
+        EXPECT_EQ(time, c.scan_time) << ::testing::PrintToString(c.steps);
+    }
+}
+
 TEST(SlowRound, LineAndThreshold) {
     using namespace std::chrono_literals;
     EXPECT_FALSE(is_slow_round(1499ms));
