@@ -37,16 +37,17 @@ void BM_StreamingRoundsWithoutFileSystem(benchmark::State& state) {
             return scan;
         };
         const RunScope run(std::nullopt);
-        auto answer = run_streaming_search({
-            .filters = {},
-            .roots = {"/"},
-            .run_id = run.id(),
-            .limit = 10000,
-            .threads = threads,
-            .folders_per_round = per_round,
-            .channel = std::make_shared<DiscardingChannel>(),
-            .step = fake_step,
-        });
+        auto answer = run_streaming_search(
+            {
+                .filters = {},
+                .roots = {"/"},
+                .channel = std::make_shared<DiscardingChannel>(),
+                .run_id = run.id(),
+                .limit = 10000,
+                .threads = threads,
+                .folders_per_round = per_round,
+            },
+            RunMode::emit_entries, {.step = fake_step});
         benchmark::DoNotOptimize(answer);
         rounds += (folders + per_round - 1) / per_round;
     }

@@ -117,15 +117,17 @@ std::size_t run(const Options& o) {
     const std::size_t per_round = kelvo::commands::folders_per_round(threads, 1);
     auto channel = std::make_shared<DiscardingChannel>();
     const kelvo::streaming::RunScope run(std::nullopt);
-    auto answer = kelvo::streaming::run_streaming_search({
-        .filters = o.filters,
-        .roots = {o.folder},
-        .run_id = run.id(),
-        .limit = o.limit,
-        .threads = threads,
-        .folders_per_round = per_round,
-        .channel = channel,
-    });
+    auto answer = kelvo::streaming::run_streaming_search(
+        {
+            .filters = o.filters,
+            .roots = {o.folder},
+            .channel = channel,
+            .run_id = run.id(),
+            .limit = o.limit,
+            .threads = threads,
+            .folders_per_round = per_round,
+        },
+        kelvo::streaming::RunMode::emit_entries);
     if (!answer) {
         std::fprintf(stderr, "%s\n", answer.error().c_str());
         std::exit(1);

@@ -1,6 +1,9 @@
 #include "commands/listings.h"
 
 #include <algorithm>
+#include <expected>
+#include <optional>
+#include <string>
 
 #include "json/json_writer.h"
 #include "platform/dir_reader.h"
@@ -41,6 +44,20 @@ std::string json_text_array(const std::vector<std::string>& texts) {
     return out;
 }
 
+// The full path, as text, of the listing's next entry that is a folder or a link to one;
+// nothing once the listing has ended, which closes it. A failed read gives its description.
+std::expected<std::optional<std::string>, std::string> next_subfolder_path(
+    platform::DirReader& listing) {
+    for (;;) {
+        // A failed read would fail again on every retry; reporting it beats a partial list.
+        auto entry = listing.next();
+        if (!entry) return std::unexpected(platform::describe_os_error(entry.error()));
+        if (!*entry) return std::nullopt;
+        const std::string path = platform::join_path(listing.path(), (*entry)->name);
+        if (leads_to_folder((*entry)->type, path)) return platform::to_lossy_utf8(path);
+    }
+}
+
 }  // namespace
 
 CommandResult list_search_roots() {
@@ -53,17 +70,15 @@ CommandResult list_search_roots() {
 CommandResult list_subfolders(std::string_view root) {
     const std::string folder(platform::trim_white_space(root));
     if (!is_folder(folder)) return "[]";
-    auto reader = platform::DirReader::open(folder);
-    if (!reader) return std::unexpected(platform::describe_os_error(reader.error()));
+    auto listing = platform::DirReader::open(folder);
+    if (!listing) return std::unexpected(platform::describe_os_error(listing.error()));
 
     std::vector<std::string> paths;
     for (;;) {
-        auto entry = reader->next();
-        // A failed read would fail again on every retry; reporting it beats a partial list.
-        if (!entry) return std::unexpected(platform::describe_os_error(entry.error()));
-        if (!*entry) break;
-        const std::string path = platform::join_path(folder, (*entry)->name);
-        if (leads_to_folder((*entry)->type, path)) paths.push_back(platform::to_lossy_utf8(path));
+        auto path = next_subfolder_path(*listing);
+        if (!path) return std::unexpected(std::move(path.error()));
+        if (!*path) break;
+        paths.push_back(std::move(**path));
     }
     std::ranges::sort(paths);
     return json_text_array(paths);

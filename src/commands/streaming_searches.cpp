@@ -40,43 +40,64 @@ std::expected<StreamingSearchArgs, std::string> read_streaming_args(const ArgRea
                                std::move(*channel)};
 }
 
-CommandResult run_streaming_command(const ArgReader& reader, streaming::RunMode mode) {
+std::expected<search::MatchRecords, std::string> run_blocking_task(
+    streaming::StreamingSearchJob job, streaming::RunMode mode) {
+    const std::uint64_t run_id = job.run_id;
+    auto found = streaming::run_streaming_search(std::move(job), mode);
+    streaming::finish_run(run_id);
+    return found;
+}
+
+// Reads the arguments, fixes the figures and makes the run current: the job that both
+// commands hand to their blocking task.
+std::expected<streaming::StreamingSearchJob, std::string> streaming_search_job(
+    const ArgReader& reader) {
     auto args = read_streaming_args(reader);
     if (!args) return std::unexpected(std::move(args.error()));
-
-    const std::uint64_t limit = result_limit(args->limit, DEFAULT_ROOT_LIMIT);
     // Asked on every call: the set of processors this process may use can change.
     const unsigned threads = streaming_thread_count(platform::processor_count());
     const std::size_t per_round = folders_per_round(threads, args->roots.size());
-    auto found = [&] {
-        const streaming::RunScope run(args->run_id);
-        return streaming::run_streaming_search({
-            .filters = std::move(args->query.filters),
-            .roots = std::move(args->roots),
-            .run_id = run.id(),
-            .limit = limit,
-            .threads = threads,
-            .folders_per_round = per_round,
-            .mode = mode,
-            .channel = std::move(args->channel),
-        });
-    }();
-
-    if (!found) return std::unexpected(std::move(found.error()));
-    if (mode == streaming::RunMode::stream_matches) return "null";
-    std::string out;
-    found->write_array(out);
-    return out;
+    const std::uint64_t limit = result_limit(args->limit, DEFAULT_ROOT_LIMIT);
+    return streaming::StreamingSearchJob{
+        .filters = std::move(args->query.filters),
+        .roots = std::move(args->roots),
+        .channel = std::move(args->channel),
+        .run_id = streaming::start_run(args->run_id),
+        .limit = limit,
+        .threads = threads,
+        .folders_per_round = per_round,
+    };
 }
 
 }  // namespace
 
+std::expected<void, std::string> search_streaming_blocking_task(streaming::StreamingSearchJob job) {
+    auto found = run_blocking_task(std::move(job), streaming::RunMode::emit_entries);
+    if (!found) return std::unexpected(std::move(found.error()));
+    return {};
+}
+
+std::expected<search::MatchRecords, std::string> search_with_progress_blocking_task(
+    streaming::StreamingSearchJob job) {
+    return run_blocking_task(std::move(job), streaming::RunMode::collect_results);
+}
+
 CommandResult search_streaming_command(const ArgReader& args) {
-    return run_streaming_command(args, streaming::RunMode::stream_matches);
+    auto job = streaming_search_job(args);
+    if (!job) return std::unexpected(std::move(job.error()));
+    auto done = search_streaming_blocking_task(std::move(*job));
+    if (!done) return std::unexpected(std::move(done.error()));
+    return "null";
 }
 
 CommandResult search_with_progress_command(const ArgReader& args) {
-    return run_streaming_command(args, streaming::RunMode::collect_matches);
+    auto job = streaming_search_job(args);
+    if (!job) return std::unexpected(std::move(job.error()));
+    auto found = search_with_progress_blocking_task(std::move(*job));
+    if (!found) return std::unexpected(std::move(found.error()));
+    std::string out;
+    found->write_array(out);
+    return out;
 }
 
 }  // namespace kelvo::commands

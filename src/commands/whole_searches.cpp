@@ -55,12 +55,25 @@ std::vector<search::SearchRoot> choose_search_roots(std::span<const search::Filt
     return roots;
 }
 
+std::vector<search::SearchResult> search_blocking_task(std::vector<search::Filter> filters,
+                                                       std::vector<search::SearchRoot> roots) {
+    return search::scan_roots(std::move(filters), std::move(roots), SEARCH_LIMIT);
+}
+
+std::vector<search::SearchResult> search_in_root_blocking_task(std::vector<search::Filter> filters,
+                                                               std::string root,
+                                                               std::uint64_t limit) {
+    // The root is used exactly as received: a quoted or padded text names no file.
+    if (!platform::path_metadata(root, platform::FollowLinks::yes)) return {};
+    std::vector<search::SearchRoot> roots{{std::move(root)}};
+    return search::scan_roots(std::move(filters), std::move(roots), limit);
+}
+
 CommandResult search_command(const ArgReader& args) {
     auto query = args.query("query");
     if (!query) return std::unexpected(std::move(query.error()));
     std::vector<search::SearchRoot> roots = choose_search_roots(query->filters);
-    return results_json(
-        search::scan_roots(std::move(query->filters), std::move(roots), SEARCH_LIMIT));
+    return results_json(search_blocking_task(std::move(query->filters), std::move(roots)));
 }
 
 CommandResult search_in_root_command(const ArgReader& args) {
@@ -70,12 +83,8 @@ CommandResult search_in_root_command(const ArgReader& args) {
     if (!root) return std::unexpected(std::move(root.error()));
     auto limit = args.optional_unsigned("limit");
     if (!limit) return std::unexpected(std::move(limit.error()));
-
-    // The root is used exactly as received: a quoted or padded text names no file.
-    if (!platform::path_metadata(*root, platform::FollowLinks::yes)) return "[]";
-    std::vector<search::SearchRoot> roots{{std::move(*root)}};
-    return results_json(search::scan_roots(std::move(query->filters), std::move(roots),
-                                           result_limit(*limit, DEFAULT_ROOT_LIMIT)));
+    return results_json(search_in_root_blocking_task(std::move(query->filters), std::move(*root),
+                                                     result_limit(*limit, DEFAULT_ROOT_LIMIT)));
 }
 
 CommandResult search_folder_batch_command(const ArgReader& args) {

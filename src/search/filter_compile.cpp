@@ -91,15 +91,23 @@ std::optional<std::string> compile_path_prefix(std::span<const Filter> filters) 
 
 }  // namespace
 
+std::vector<std::string> normalized_prefix_lines(std::string_view value) {
+    std::vector<std::string> prefixes;
+    // A carriage return before the line feed is white space and goes with the trim.
+    for_each_piece(value, '\n', [&](std::string_view line) {
+        std::string prefix = normalize_filter_path(line);
+        if (!prefix.empty()) prefixes.push_back(std::move(prefix));
+    });
+    return prefixes;
+}
+
 std::vector<std::string> exclude_prefix_values(std::span<const Filter> filters) {
     std::vector<std::string> prefixes;
     for (const Filter& row : filters) {
         if (row.type != "exclude_path_prefix" || !row.value) continue;
-        // A carriage return before the line feed is white space and goes with the trim.
-        for_each_piece(*row.value, '\n', [&](std::string_view line) {
-            std::string prefix = normalize_filter_path(line);
-            if (!prefix.empty()) prefixes.push_back(std::move(prefix));
-        });
+        for (std::string& prefix : normalized_prefix_lines(*row.value)) {
+            prefixes.push_back(std::move(prefix));
+        }
     }
     return prefixes;
 }

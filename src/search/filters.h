@@ -78,6 +78,8 @@ std::int64_t day_start(const CalendarDate& date) noexcept;
 // Unix seconds of 00:00:00 UTC of the day after the (trimmed) date.
 std::optional<std::int64_t> parse_date_end(std::string_view text);
 
+// The normalized non-empty lines of one value, one folder a line, in line order.
+std::vector<std::string> normalized_prefix_lines(std::string_view value);
 // The normalized non-empty lines of all "exclude_path_prefix" rows, in row and line order.
 std::vector<std::string> exclude_prefix_values(std::span<const Filter> filters);
 

@@ -63,9 +63,19 @@ std::vector<std::size_t> PoolCache::thread_counts() const {
     return counts;
 }
 
+namespace {
+
+// The process-wide cache, empty, building its pools on oneTBB. Deliberately leaked: the pools
+// live until the process ends and are never shut down.
+PoolCache* init_pool_cache() {
+    return new PoolCache(build_thread_pool);
+}
+
+}  // namespace
+
 PoolCache& pool_cache() {
-    // Deliberately leaked: the pools live until the process ends and are never shut down.
-    static PoolCache* const POOL_CACHE = new PoolCache(build_thread_pool);
+    // Made once, by the first caller; a thread that comes meanwhile waits for it.
+    static PoolCache* const POOL_CACHE = init_pool_cache();
     return *POOL_CACHE;
 }
 

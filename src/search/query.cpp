@@ -8,9 +8,15 @@
 namespace kelvo::search {
 namespace {
 
-constexpr std::string_view SEARCH_QUERY_EXPECTING = "struct SearchQuery";
+// The type descriptions that a reader's errors name as expected.
+constexpr std::string_view search_query_expecting() {
+    return "struct SearchQuery";
+}
+constexpr std::string_view filter_expecting() {
+    return "struct Filter";
+}
+
 constexpr std::string_view SEARCH_QUERY_LENGTH_EXPECTING = "struct SearchQuery with 1 element";
-constexpr std::string_view FILTER_EXPECTING = "struct Filter";
 constexpr std::string_view FILTER_LENGTH_EXPECTING = "struct Filter with 4 elements";
 constexpr std::string_view SEQUENCE_EXPECTING = "a sequence";
 constexpr std::string_view STRING_EXPECTING = "a string";
@@ -114,13 +120,13 @@ std::expected<SearchQuery, std::string> deserialize_search_query(const nlohmann:
             return std::unexpected(json::invalid_length_error(value.size(), TOO_LONG_EXPECTING));
         return SearchQuery{std::move(*filters)};
     }
-    return std::unexpected(json::invalid_type_error(value, SEARCH_QUERY_EXPECTING));
+    return std::unexpected(json::invalid_type_error(value, search_query_expecting()));
 }
 
 std::expected<Filter, std::string> deserialize_filter(const nlohmann::json& value) {
     if (value.is_object()) return read_filter_object(value);
     if (value.is_array()) return read_filter_array(value);
-    return std::unexpected(json::invalid_type_error(value, FILTER_EXPECTING));
+    return std::unexpected(json::invalid_type_error(value, filter_expecting()));
 }
 
 }  // namespace kelvo::search

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,12 +29,19 @@ struct FolderTask {
     unsigned failed_reads = 0;  // consecutive failed reads of the listing
 };
 
+// When one step of a folder began and ended.
+struct StepTimes {
+    std::chrono::steady_clock::time_point began;
+    std::chrono::steady_clock::time_point ended;
+};
+
 // One step of one folder.
 struct FolderScan {
     FolderTask task;
     search::MatchRecords entries;
     std::vector<std::string> subfolders;
     bool finished = false;
+    StepTimes ran;  // stamped by whoever runs the step
 };
 
 // Mount roots for a step without a mount table: every folder is asked about.

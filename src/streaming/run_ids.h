@@ -23,8 +23,8 @@ bool run_is_active(std::uint64_t run_id) noexcept;
 // Clears the run's own marks; a newer run's current id and cancel mark are left alone.
 void finish_run(std::uint64_t run_id) noexcept;
 
-// One run from start to finish: started when made, finished when it goes out of scope, so no
-// way out of a command leaves its marks behind.
+// One run from start to finish, for code that runs a search itself (tests, benchmarks):
+// started when made, finished when it goes out of scope, so no way out leaves its marks behind.
 class RunScope {
   public:
     explicit RunScope(std::optional<std::uint64_t> run_id) noexcept : id_(start_run(run_id)) {}

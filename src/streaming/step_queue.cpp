@@ -100,7 +100,11 @@ struct StepQueue::Shared {
         const ListingHold hold = open_listings.load(std::memory_order_relaxed) >= open_cap
                                      ? ListingHold::read_into_memory
                                      : ListingHold::keep_open;
+        // Two clock reads a step: a round's scan time is judged from its steps' own times,
+        // which may lie well before the round takes them.
+        const auto began = std::chrono::steady_clock::now();
         s.scan = step(std::move(task), filters, run_id, hold, mounts.current(), &board);
+        s.scan.ran = {began, std::chrono::steady_clock::now()};
         const bool is_open = s.scan.task.reader && s.scan.task.reader->is_open();
         if (is_open && !was_open) open_listings.fetch_add(1, std::memory_order_relaxed);
         if (was_open && !is_open) open_listings.fetch_sub(1, std::memory_order_relaxed);

@@ -127,10 +127,8 @@ class StreamingRun {
 
   private:
     bool run_round(StreamEventQueue::Sender& sender) {
-        const auto scan_start = Clock::now();
         std::vector<FolderScan> scans =
             queue_.take_front(std::min(s_.folders_per_round, queue_.size()));
-        const auto scan_time = Clock::now() - scan_start;
         if (!run_is_active(s_.run_id)) {
             stopped_ = true;  // the whole round is dropped, its open listings with it
             return true;
@@ -146,8 +144,9 @@ class StreamingRun {
             report.started_folders.push_back(scan.task.path);
             scan.task.started_reported = true;
         }
+        const auto slow = slow_round_scan_time(scans);
         for (FolderScan& scan : scans) merge(scan, report);
-        if (is_slow_round(scan_time)) report_slow_round(scan_time, report.started_folders);
+        if (slow) report_slow_round(*slow, report.started_folders);
         return hand_over(sender, std::move(report));
     }
 
@@ -169,11 +168,12 @@ class StreamingRun {
         const std::uint64_t room = s_.limit - total_results_;
         if (entries.size() > room) entries.keep_first(room);
         total_results_ += entries.size();
-        MatchRecords& into = s_.mode == RunMode::collect_matches ? collected_ : report.entries;
+        MatchRecords& into = s_.mode == RunMode::collect_results ? collected_ : report.entries;
         into.append(std::move(entries));
     }
 
-    void report_slow_round(Clock::duration scan_time, const std::vector<std::string>& started) {
+    void report_slow_round(std::chrono::nanoseconds scan_time,
+                           const std::vector<std::string>& started) {
         write_slow_round_line(SlowRound{
             .run_id = s_.run_id,
             .scan_time = scan_time,
@@ -210,15 +210,15 @@ class StreamingRun {
 };
 
 // Starts the run's flusher thread. A thread that cannot be started ends the process.
-std::thread start_flusher(StreamEventQueue::Receiver receiver, std::shared_ptr<Channel> channel,
-                          SteadyTime start, std::expected<void, std::string>& outcome) {
+std::thread start_flusher(const FlusherBody& body, StreamEventQueue::Receiver receiver,
+                          std::shared_ptr<Channel> channel, SteadyTime start,
+                          std::expected<void, std::string>& outcome) {
     try {
-        return std::thread([receiver = std::move(receiver), channel = std::move(channel), start,
-                            &outcome]() mutable {
+        return std::thread([&body, receiver = std::move(receiver), channel = std::move(channel),
+                            start, &outcome]() mutable {
             // Its messages may wait a few milliseconds; the steps that find them should not.
             platform::yield_on_wakeup();
-            outcome =
-                progress_flusher(std::move(receiver), PROGRESS_FLUSH_INTERVAL, channel, start);
+            outcome = body(std::move(receiver), PROGRESS_FLUSH_INTERVAL, channel, start);
         });
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "failed to start the progress flusher thread: %s\n", e.what());
@@ -226,12 +226,12 @@ std::thread start_flusher(StreamEventQueue::Receiver receiver, std::shared_ptr<C
     }
 }
 
-RunResult run_search(StreamingSearch search) {
-    const CompiledFilters compiled = search::compile_filters(search.filters);
-    auto pool = search::get_thread_pool(search.threads);
+RunResult run_search(StreamingSearchJob job, RunMode mode, const RunParts& parts) {
+    const CompiledFilters compiled = search::compile_filters(job.filters);
+    auto pool = search::get_thread_pool(job.threads);
     if (!pool) return std::unexpected(std::move(pool.error()));
-    const std::vector<std::string> usable = usable_roots(search.roots, compiled);
-    Channel& channel = *search.channel;
+    const std::vector<std::string> usable = usable_roots(job.roots, compiled);
+    Channel& channel = *job.channel;
     if (usable.empty()) {
         if (auto sent = send_stream_event(channel, CompletedEvent{}); !sent) {
             return std::unexpected(std::move(sent.error()));
@@ -239,29 +239,28 @@ RunResult run_search(StreamingSearch search) {
         return MatchRecords{};
     }
 
-    StreamingRun run({search.run_id, search.limit,
-                      std::max<std::size_t>(search.folders_per_round, 1), search.mode},
-                     compiled, **pool, search.step, usable);
+    StreamingRun run({job.run_id, job.limit, std::max<std::size_t>(job.folders_per_round, 1), mode},
+                     compiled, **pool, parts.step, usable);
     auto [sender, receiver] = StreamEventQueue::make();
     std::expected<void, std::string> flusher_outcome;
     const SteadyTime start = Clock::now();
     std::thread flusher =
-        start_flusher(std::move(receiver), search.channel, start, flusher_outcome);
+        start_flusher(parts.flusher, std::move(receiver), job.channel, start, flusher_outcome);
 
     const bool handed =
         run.run_rounds(sender, start) && sender.send(TimedEvent{run.completed(), Clock::now()});
-    // A hand-off fails only once the flusher has ended on a failed send; either way its
-    // outcome names the failure, whichever thread noticed it first.
+    // A hand-over fails only once the flusher has returned, on a failed send: joining it then
+    // waits for nothing, and its own text gives way to the run's.
     flusher.join();
-    if (!flusher_outcome) return std::unexpected(std::move(flusher_outcome.error()));
     if (!handed) return std::unexpected(std::string(CLOSED_CHANNEL));
+    if (!flusher_outcome) return std::unexpected(std::move(flusher_outcome.error()));
     return run.take_collected();
 }
 
 }  // namespace
 
-RunResult run_streaming_search(StreamingSearch search) {
-    RunResult result = run_search(std::move(search));
+RunResult run_streaming_search(StreamingSearchJob job, RunMode mode, const RunParts& parts) {
+    RunResult result = run_search(std::move(job), mode, parts);
     // Everything of the run but its answer is freed by now.
     platform::release_free_memory();
     return result;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "search/match_records.h"
 #include "streaming/channel.h"
 #include "streaming/folder_step.h"
+#include "streaming/progress_flusher.h"
 
 namespace kelvo::streaming {
 
@@ -20,25 +22,37 @@ inline constexpr std::chrono::seconds HEARTBEAT_INTERVAL{1};
 // in memory instead, so a run never runs out of file descriptors.
 inline constexpr std::size_t MAX_OPEN_LISTINGS = 256;
 
-// Where a run's matches go: into the "progress" messages, or into the run's answer.
-enum class RunMode : bool { stream_matches, collect_matches };
+// Where a run's matches go: into the "progress" messages (`emit_entries`), or into the
+// run's answer (`collect_results`).
+enum class RunMode : bool { emit_entries, collect_results };
 
-// One streaming run: what it looks for, where, and how.
-struct StreamingSearch {
+// One streaming run as a command hands it over: what it looks for, where, and how.
+struct StreamingSearchJob {
     std::vector<search::Filter> filters;
     std::vector<std::string> roots;
+    std::shared_ptr<Channel> channel;
     std::uint64_t run_id = 0;
     std::uint64_t limit = 0;
     std::size_t threads = 1;
     std::size_t folders_per_round = 1;
-    RunMode mode = RunMode::stream_matches;
-    std::shared_ptr<Channel> channel;
+};
+
+// The body of a run's flusher thread.
+using FlusherBody = std::function<std::expected<void, std::string>(
+    StreamEventQueue::Receiver, std::chrono::nanoseconds, std::shared_ptr<Channel>, SteadyTime)>;
+
+// The parts of a run that a test or benchmark replaces, to act in the middle of a run, to see
+// when its flusher ends, or to run it without the file system.
+struct RunParts {
     FolderStep step = scan_stream_folder;
+    FlusherBody flusher = progress_flusher;
 };
 
 // Searches the trees below the roots breadth-first in rounds and sends "progress" and, last,
 // "completed" messages on the channel. Answers the collected matches (empty unless the run
 // collects them), or an error text when the pool cannot be had or the page's channel fails.
-std::expected<search::MatchRecords, std::string> run_streaming_search(StreamingSearch search);
+std::expected<search::MatchRecords, std::string> run_streaming_search(StreamingSearchJob job,
+                                                                      RunMode mode,
+                                                                      const RunParts& parts = {});
 
 }  // namespace kelvo::streaming

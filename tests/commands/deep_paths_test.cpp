@@ -82,16 +82,17 @@ TEST_F(DeepPaths, RootSearchFindsEveryMarker) {
 TEST_F(DeepPaths, StreamingSearchFindsEveryMarkerAndScansEveryFolder) {
     auto channel = std::make_shared<streaming::test_support::MessageLog>();
     const streaming::RunScope run(41);
-    auto answer = streaming::run_streaming_search({
-        .filters = markers_only(),
-        .roots = {tree_.root()},
-        .run_id = run.id(),
-        .limit = 100,
-        .threads = 4,
-        .folders_per_round = 8,
-        .mode = streaming::RunMode::collect_matches,
-        .channel = channel,
-    });
+    auto answer = streaming::run_streaming_search(
+        {
+            .filters = markers_only(),
+            .roots = {tree_.root()},
+            .channel = channel,
+            .run_id = run.id(),
+            .limit = 100,
+            .threads = 4,
+            .folders_per_round = 8,
+        },
+        streaming::RunMode::collect_results);
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_TRUE(same_paths(sorted_paths(*answer), all_markers()));
     const nlohmann::json completed = channel->parsed().back()["data"];

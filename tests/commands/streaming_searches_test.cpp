@@ -1,3 +1,5 @@
+#include "commands/streaming_searches.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -238,6 +240,34 @@ TEST(RunIdCommands, ACancelForAnEndedRunLeavesTheCurrentRunGoing) {
     // The stray mark stays until the next run starts.
     EXPECT_EQ(streaming::CANCEL_RUN_ID, 12345u);
     streaming::CANCEL_RUN_ID = 0;
+}
+
+class ClosedChannel final : public streaming::Channel {
+  public:
+    std::expected<void, std::string> send(std::string) override {
+        return std::unexpected("page gone");
+    }
+};
+
+// A search that fails (here its one "completed" cannot be sent) leaves no mark of its run.
+TEST(RunIdCommands, AFailedSearchStillClearsItsMarks) {
+    for (const bool collect : {false, true}) {
+        const std::uint64_t id = streaming::start_run(91);
+        streaming::CANCEL_RUN_ID = id;
+        streaming::StreamingSearchJob job{.filters = {},
+                                          .roots = {},
+                                          .channel = std::make_shared<ClosedChannel>(),
+                                          .run_id = id,
+                                          .limit = 10,
+                                          .threads = 2,
+                                          .folders_per_round = 8};
+        const std::string error =
+            collect ? commands::search_with_progress_blocking_task(std::move(job)).error()
+                    : commands::search_streaming_blocking_task(std::move(job)).error();
+        EXPECT_EQ(error, "page gone") << collect;
+        EXPECT_EQ(streaming::CURRENT_RUN_ID, 0u) << collect;
+        EXPECT_EQ(streaming::CANCEL_RUN_ID, 0u) << collect;
+    }
 }
 
 }  // namespace

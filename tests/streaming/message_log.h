@@ -11,7 +11,8 @@
 
 namespace kelvo::streaming::test_support {
 
-// Keeps every message sent; fails every send from the `fail_from`-th on (counting from 0).
+// Keeps every message sent; fails every send from the `fail_from`-th on (counting from 0), and
+// every send of a message that `fails_on` picks.
 class MessageLog final : public streaming::Channel {
   public:
     explicit MessageLog(std::size_t fail_from = static_cast<std::size_t>(-1))
@@ -21,7 +22,9 @@ class MessageLog final : public streaming::Channel {
         std::function<void(const std::string&)> hook;
         {
             const std::lock_guard lock(mutex_);
-            if (attempts_++ >= fail_from_) return std::unexpected(std::string("channel closed"));
+            if (attempts_++ >= fail_from_ || (fails_on && fails_on(json))) {
+                return std::unexpected(std::string("channel closed"));
+            }
             messages_.push_back(json);
             hook = on_send;
         }
@@ -39,6 +42,8 @@ class MessageLog final : public streaming::Channel {
         return out;
     }
 
+    // Set before the first send.
+    std::function<bool(const std::string&)> fails_on;
     // Called after each successful send, outside the lock.
     std::function<void(const std::string&)> on_send;
 

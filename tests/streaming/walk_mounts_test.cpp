@@ -99,16 +99,17 @@ TEST(StreamingSearchMounts, FileSystemsMountedBeforeOrDuringTheRunAreNotEntered)
     const RunScope run(std::nullopt);
     // Files only, so that no folder's metadata is read for its result. The second root is
     // itself a mount point, and is searched as any root is.
-    auto answer = run_streaming_search({
-        .filters = {search::Filter{"file_only", {}, {}, {}}},
-        .roots = {root, mounted_root},
-        .run_id = run.id(),
-        .limit = 10000,
-        .threads = 2,
-        .folders_per_round = 1,
-        .channel = channel,
-        .step = step,
-    });
+    auto answer = run_streaming_search(
+        {
+            .filters = {search::Filter{"file_only", {}, {}, {}}},
+            .roots = {root, mounted_root},
+            .channel = channel,
+            .run_id = run.id(),
+            .limit = 10000,
+            .threads = 2,
+            .folders_per_round = 1,
+        },
+        RunMode::emit_entries, {.step = step});
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(entry_paths(*channel),
               (std::set<std::string>{tree.path("top.txt"), tree.path("b/kept.txt"),

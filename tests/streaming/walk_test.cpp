@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <latch>
 #include <map>
 #include <set>
 #include <thread>
@@ -54,9 +55,10 @@ struct RunArgs {
     std::uint64_t limit = 10000;
     std::size_t threads = 4;
     std::size_t folders_per_round = 8;
-    RunMode mode = RunMode::stream_matches;
+    RunMode mode = RunMode::emit_entries;
     std::uint64_t run_id = 77;
     FolderStep step = scan_stream_folder;
+    FlusherBody flusher = progress_flusher;
 
     RunArgs& with_limit(std::uint64_t n) {
         limit = n;
@@ -71,7 +73,7 @@ struct RunArgs {
         return *this;
     }
     RunArgs& collecting() {
-        mode = RunMode::collect_matches;
+        mode = RunMode::collect_results;
         return *this;
     }
 };
@@ -90,17 +92,17 @@ struct Outcome {
 
 Outcome run(RunArgs r, std::shared_ptr<MessageLog> channel = std::make_shared<MessageLog>()) {
     const RunScope scope(r.run_id);
-    auto answer = run_streaming_search({
-        .filters = r.filters,
-        .roots = r.roots,
-        .run_id = scope.id(),
-        .limit = r.limit,
-        .threads = r.threads,
-        .folders_per_round = r.folders_per_round,
-        .mode = r.mode,
-        .channel = channel,
-        .step = r.step,
-    });
+    auto answer = run_streaming_search(
+        {
+            .filters = r.filters,
+            .roots = r.roots,
+            .channel = channel,
+            .run_id = scope.id(),
+            .limit = r.limit,
+            .threads = r.threads,
+            .folders_per_round = r.folders_per_round,
+        },
+        r.mode, {.step = r.step, .flusher = r.flusher});
     return {std::move(answer), seen(*channel)};
 }
 
@@ -255,11 +257,43 @@ TEST(StreamingSearch, StopDuringARoundDropsThatRound) {
 }
 
 TEST(StreamingSearch, FailingPageChannelEndsTheRunWithAnError) {
-    Fixture fx;
-    const Outcome out = run(run_args({fx.tree.root()}), std::make_shared<MessageLog>(0));
-    ASSERT_FALSE(out.answer);
-    EXPECT_EQ(out.answer.error(), "channel closed");
-    EXPECT_TRUE(out.page.completed.is_null());
+    test::TempTree tree;
+    tree.file("sub/a.txt");
+    const std::string sub = tree.path("sub");
+
+    // The flusher fails on its first send and ends while the run is still searching: the
+    // run's next hand-over fails, and that is its answer.
+    RunArgs gone = run_args({tree.root()});
+    gone.folders_per_round = 1;
+    std::latch flusher_ended(1);
+    gone.flusher = [&](StreamEventQueue::Receiver receiver, std::chrono::nanoseconds interval,
+                       std::shared_ptr<Channel> channel, SteadyTime start) {
+        auto ended = progress_flusher(std::move(receiver), interval, std::move(channel), start);
+        flusher_ended.count_down();
+        return ended;
+    };
+    gone.step = [&](FolderTask task, const search::CompiledFilters& f, std::uint64_t id,
+                    ListingHold hold, const search::MountRoots& mounts, BatchBoard* board) {
+        // Listed only once the root's round was handed over, which the flusher fails to send.
+        if (task.path == sub) flusher_ended.wait();
+        return scan_stream_folder(std::move(task), f, id, hold, mounts, board);
+    };
+    const Outcome closed = run(gone, std::make_shared<MessageLog>(0));
+    ASSERT_FALSE(closed.answer);
+    EXPECT_EQ(closed.answer.error(), "sending on a closed channel");
+    EXPECT_TRUE(closed.page.completed.is_null());
+
+    // Everything was handed over when the flusher failed, on "completed": its text is the
+    // answer.
+    auto at_completed = std::make_shared<MessageLog>();
+    at_completed->fails_on = [](const std::string& m) {
+        return m.starts_with(R"({"event":"completed")");
+    };
+    const Outcome late = run(run_args({tree.root()}), at_completed);
+    ASSERT_FALSE(late.answer);
+    EXPECT_EQ(late.answer.error(), "channel closed");
+    EXPECT_EQ(late.page.entries.size(), 2u);
+    EXPECT_TRUE(late.page.completed.is_null());
 
     const Outcome no_root = run(run_args({}), std::make_shared<MessageLog>(0));
     ASSERT_FALSE(no_root.answer);
@@ -300,6 +334,69 @@ TEST(StreamingSearch, RootThatIsALinkIsSearchedUnderItsOwnPath) {
     const Outcome out = run(run_args({link}));
     ASSERT_TRUE(out.answer);
     EXPECT_EQ(out.page.entries, (std::vector<std::string>{link + "/a.txt"}));
+}
+
+// A folder stepped ahead of its round, on a stalled mount say, makes that round slow even when
+// the round finds its step long done.
+TEST(StreamingSearch, SlowRoundLineTimesTheRoundsOwnSteps) {
+    test::TempTree tree;
+    const std::string first = tree.dir("first");
+    const std::string stalled = tree.dir("stalled");
+    RunArgs r = run_args({first, stalled});
+    r.threads = 2;
+    r.folders_per_round = 1;
+    std::atomic<bool> stall_over{false};
+    r.step = [&](FolderTask task, const search::CompiledFilters& f, std::uint64_t id,
+                 ListingHold hold, const search::MountRoots& mounts, BatchBoard* board) {
+        if (task.path == stalled) {
+            std::this_thread::sleep_for(SLOW_ROUND_THRESHOLD);
+            stall_over = true;
+            stall_over.notify_all();
+        } else {
+            // The first round ends after the stall, so the second takes the stalled step done.
+            stall_over.wait(false);
+        }
+        return scan_stream_folder(std::move(task), f, id, hold, mounts, board);
+    };
+    ::testing::internal::CaptureStderr();
+    const Outcome out = run(r);
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(out.answer) << out.answer.error();
+
+    const std::string head = "[search-stream] slow round run_id=77 elapsed_ms=";
+    const std::string tail =
+        " round_folders=1 queue_after=0 scanned_folders=2 total_results=0 sample=" + stalled + "\n";
+    const std::size_t end = written.find(tail);
+    ASSERT_NE(end, std::string::npos) << written;
+    const std::size_t start = written.rfind(head, end);
+    ASSERT_NE(start, std::string::npos) << written;
+    EXPECT_GE(std::stoull(written.substr(start + head.size(), end - start - head.size())), 1500u);
+}
+
+TEST(SlowRound, ScanTimeRunsOverTheRoundsStepsLessTheirGaps) {
+    using namespace std::chrono_literals;
+    using ms = std::chrono::milliseconds;
+    struct Case {
+        std::vector<std::pair<int, int>> steps;  // began and ended, in ms
+        std::optional<ms> scan_time;
+    };
+    const std::vector<Case> cases{
+        {{{0, 1499}}, std::nullopt},
+        {{{0, 1500}}, 1500ms},
+        {{{0, 1000}, {500, 1600}}, 1600ms},
+        {{{100, 200}, {0, 2000}}, 2000ms},
+        {{{2000, 2600}, {0, 1000}}, 1600ms},  // the gap between them is no one's scan
+        {{{0, 700}, {5000, 5700}}, std::nullopt},
+    };
+    const SteadyTime base{};
+    for (const Case& c : cases) {
+        std::vector<FolderScan> scans(c.steps.size());
+        for (std::size_t i = 0; i < scans.size(); ++i) {
+            scans[i].ran = {base + ms(c.steps[i].first), base + ms(c.steps[i].second)};
+        }
+        const auto time = slow_round_scan_time(scans);
+        EXPECT_EQ(time, c.scan_time) << ::testing::PrintToString(c.steps);
+    }
 }
 
 TEST(SlowRound, LineAndThreshold) {
