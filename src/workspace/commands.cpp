@@ -102,8 +102,9 @@ WorkspaceAnswer read_workspace_file(std::string_view root, std::string_view rela
     if (status->kind != platform::EntryKind::regular_file)
         return fail("Failed to read file: ", EINVAL);
 
-    const auto file =
-        platform::open_beneath(t->root, t->path.text(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    // The name is looked up again, and may lead elsewhere by now: the descriptor read is
+    // checked once more, so only a regular file is ever read.
+    const auto file = platform::open_beneath(t->root, t->path.text(), platform::CHECKED_OPEN_FLAGS);
     if (!file) return fail_or_escape("Failed to read file: ", file.error());
     const auto content = platform::read_regular_fd(file->get());
     if (!content) return fail("Failed to read file: ", content.error());

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "json/json_writer.h"
+#include "support/link_swapper.h"
 #include "support/temp_tree.h"
 #include "workspace/commands.h"
 
@@ -93,6 +95,24 @@ TEST_F(WorkspaceFiles, ReadErrors) {
         {"../x", error(ESCAPE)},
     };
     for (const auto& [relative, expected] : cases) EXPECT_EQ(read(relative), expected) << relative;
+}
+
+// The path is looked at before it is opened for reading: a link swapped in between to a FIFO
+// inside or a device outside must never be read as the file that was looked at.
+TEST_F(WorkspaceFiles, ReadOfALinkBeingSwappedReadsOnlyTheFile) {
+    ws_.file("real.txt", "twelve bytes");
+    ASSERT_EQ(::mkfifo(ws_.path("pipe").c_str(), 0600), 0);
+    ws_.symlink("real.txt", "link");
+    const std::set<std::string> possible = {
+        "\"twelve bytes\"",
+        error("Failed to read file: Invalid argument (os error 22)"),
+        error(ESCAPE),
+    };
+    test::LinkSwapper swapper(ws_.path("link"), {"real.txt", "pipe", "/dev/zero"});
+    for (int i = 0; i < 500; ++i) {
+        const std::string answer = read("link");
+        ASSERT_TRUE(possible.contains(answer)) << "read " << i << ": " << answer;
+    }
 }
 
 TEST_F(WorkspaceFiles, ReadRefusesFilesAboveTheCap) {
