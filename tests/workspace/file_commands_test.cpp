@@ -121,6 +121,22 @@ TEST_F(WorkspaceFiles, ReadRefusesFilesAboveTheCap) {
     EXPECT_EQ(read("big.bin"), error("Failed to read file: File too large (os error 27)"));
 }
 
+// What the workspace writes it must be able to read back: content beyond the read's cap is
+// refused before anything on disk changes, not even the folders on the way; at the cap it
+// goes both ways.
+TEST_F(WorkspaceFiles, WriteRefusesContentTheReadWouldRefuse) {
+    std::string content(MAX_WORKSPACE_FILE_SIZE + 1, 'k');
+    EXPECT_EQ(write("new/big.txt", content),
+              error("Failed to write file: File too large (os error 27)"));
+    EXPECT_TRUE(fs::is_empty(root()));
+
+    content.pop_back();
+    EXPECT_EQ(write("new/big.txt", content), NULL_ANSWER);
+    const auto back = read_workspace_file(root(), "new/big.txt");
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_TRUE(*back == '"' + content + '"');  // not printed: 64 MiB
+}
+
 TEST_F(WorkspaceFiles, WriteCreatesFoldersAndReplacesContent) {
     EXPECT_EQ(write("x/y/z.txt", "first"), NULL_ANSWER);
     EXPECT_EQ(slurp(ws_.path("x/y/z.txt")), "first");
