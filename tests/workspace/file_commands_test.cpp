@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "json/json_writer.h"
+#include "support/killed_while_writing.h"
 #include "support/link_swapper.h"
 #include "support/temp_tree.h"
 #include "workspace/commands.h"
@@ -149,6 +150,32 @@ TEST_F(WorkspaceFiles, WriteCreatesFoldersAndReplacesContent) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(ws_.path("x/y")), fs::directory_iterator()), 1);
+}
+
+// A write killed half-way leaves the old file whole and nothing that the listing shows; a
+// temporary file that a writer killed earlier left behind (here in sub) is not listed either,
+// and the next write into its folder removes it.
+TEST_F(WorkspaceFiles, AWriteKilledHalfWayLeavesNothingListed) {
+    ws_.file("keep.txt", "old");
+    ws_.file("sub/.kelvo-0123456789abcdef.tmp", "left by a writer killed before");
+    ASSERT_TRUE(test::killed_while_writing(1 << 20, [&] {
+        (void)write_workspace_file(root(), "keep.txt", std::string(8 << 20, 'n'));
+    }));
+    EXPECT_EQ(slurp(ws_.path("keep.txt")), "old");
+    const auto listed = list_workspace_entries(root());
+    ASSERT_TRUE(listed) << listed.error();
+    std::vector<std::string> paths;
+    for (const auto& entry : nlohmann::json::parse(*listed))
+        paths.push_back(entry["relative_path"]);
+    EXPECT_EQ(paths, (std::vector<std::string>{"sub", "keep.txt"}));
+
+    EXPECT_EQ(write("keep.txt", "new"), NULL_ANSWER);
+    EXPECT_EQ(write("sub/x.txt", "x"), NULL_ANSWER);
+    std::vector<std::string> on_disk;
+    for (const auto& e : fs::recursive_directory_iterator(root()))
+        on_disk.push_back(fs::relative(e.path(), root()).string());
+    std::ranges::sort(on_disk);
+    EXPECT_EQ(on_disk, (std::vector<std::string>{"keep.txt", "sub", "sub/x.txt"}));
 }
 
 TEST_F(WorkspaceFiles, WriteErrorsLeaveTheOldFile) {
