@@ -1,18 +1,16 @@
 #include "platform/atomic_write.h"
 
 #include <fcntl.h>
-#include <fmt/format.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <string>
 
 #include "platform/path.h"
 #include "platform/read_link.h"
+#include "platform/temporary_file.h"
 #include "platform/text.h"
 #include "platform/unique_fd.h"
 
@@ -20,17 +18,6 @@ namespace kelvo::platform {
 namespace {
 
 constexpr int MAX_LINK_HOPS = 40;
-constexpr int MAX_NAME_ATTEMPTS = 16;
-
-std::string temporary_name() {
-    std::uint64_t noise = 0;
-    if (::getrandom(&noise, sizeof noise, GRND_NONBLOCK) != sizeof noise) {
-        // Without entropy, pid and a counter still keep two writers apart; O_EXCL does the rest.
-        static std::atomic<std::uint64_t> counter = 0;
-        noise = (static_cast<std::uint64_t>(::getpid()) << 32) ^ ++counter;
-    }
-    return fmt::format(".kelvo-{:016x}.tmp", noise);
-}
 
 std::expected<void, int> write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -108,27 +95,12 @@ std::expected<void, int> write_file_atomically_at(int dirfd, std::string_view na
         return std::unexpected(errno);
     }
 
-    std::string temp;
-    UniqueFd fd;
-    for (int attempt = 0; attempt < MAX_NAME_ATTEMPTS && !fd; ++attempt) {
-        temp = temporary_name();
-        fd.reset(retry_eintr([&] {
-            return ::openat(dirfd, temp.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        }));
-        if (!fd && errno != EEXIST) return std::unexpected(errno);
-    }
-    if (!fd) return std::unexpected(EEXIST);
-
-    auto filled = fill_temporary(fd.get(), bytes, old);
-    // close() reports late write errors on some network file systems.
-    if (filled && ::close(fd.release()) != 0 && errno != EINTR) filled = std::unexpected(errno);
-    if (filled && ::renameat(dirfd, temp.c_str(), dirfd, target.c_str()) != 0)
-        filled = std::unexpected(errno);
-    if (!filled) {
-        ::unlinkat(dirfd, temp.c_str(), 0);
-        return filled;
-    }
+    // Stale files of writers killed half-way go first: they hold up to a whole file each.
+    remove_stale_temporaries(dirfd);
+    auto temp = TemporaryFile::create(dirfd);
+    if (!temp) return std::unexpected(temp.error());
+    if (auto filled = fill_temporary(temp->fd(), bytes, old); !filled) return filled;
+    if (auto replaced = temp->replace(target); !replaced) return replaced;
     // Make the rename itself durable; failing here loses nothing already written.
     UniqueFd dir(::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir) (void)::fsync(dir.get());

@@ -20,6 +20,17 @@ std::expected<struct stat, int> regular_file_status(int fd, std::uint64_t cap) {
     return st;
 }
 
+// A descriptor opened with CHECKED_OPEN_FLAGS, once it is a regular file within the cap (else
+// it is closed unread), with its reads made blocking again.
+std::expected<UniqueFd, int> confirm_regular_file(UniqueFd fd, std::uint64_t cap) {
+    if (const auto seen = regular_file_status(fd.get(), cap); !seen)
+        return std::unexpected(seen.error());
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return std::unexpected(errno);
+    return fd;
+}
+
 }  // namespace
 
 std::expected<std::string, int> read_regular_fd(int fd, std::uint64_t cap) {
@@ -54,10 +65,10 @@ std::expected<UniqueFd, int> open_regular_file(std::string_view path, std::uint6
     if (!probe) return std::unexpected(errno);
     const auto seen = regular_file_status(probe.get(), cap);
     if (!seen) return std::unexpected(seen.error());
-    UniqueFd fd(retry_eintr(
-        [&] { return ::open(owned.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
+    UniqueFd fd(retry_eintr([&] { return ::open(owned.c_str(), CHECKED_OPEN_FLAGS | O_CLOEXEC); }));
     if (!fd) return std::unexpected(errno);
-    return fd;
+    // The path is looked up again: what it leads to now is what will be read.
+    return confirm_regular_file(std::move(fd), cap);
 }
 
 std::expected<std::string, int> read_regular_file(std::string_view path, std::uint64_t cap) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -21,8 +23,14 @@ std::expected<std::string, int> read_regular_file(std::string_view path,
 
 // Opens a regular file for reading, following links, with the checks of read_regular_file
 // made before anything is opened for reading; for callers that stream the file themselves.
+// The checks are made again on the descriptor answered, so a name that leads elsewhere by the
+// time it is opened (a link swapped to a device or a FIFO) fails instead of being read.
 std::expected<UniqueFd, int> open_regular_file(std::string_view path,
                                                std::uint64_t cap = UINT64_MAX);
+
+// How to open for reading a name that was checked through another descriptor: should it lead
+// to a FIFO by now, the open cannot block, and a terminal never becomes the controlling one.
+inline constexpr int CHECKED_OPEN_FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY;
 
 // The same on a descriptor the caller opened for reading; the checks are made again on it.
 std::expected<std::string, int> read_regular_fd(int fd, std::uint64_t cap = MAX_READ_FILE_SIZE);

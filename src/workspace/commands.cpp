@@ -102,10 +102,11 @@ WorkspaceAnswer read_workspace_file(std::string_view root, std::string_view rela
     if (status->kind != platform::EntryKind::regular_file)
         return fail("Failed to read file: ", EINVAL);
 
-    const auto file =
-        platform::open_beneath(t->root, t->path.text(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    // The name is looked up again, and may lead elsewhere by now: the descriptor read is
+    // checked once more, so only a regular file is ever read.
+    const auto file = platform::open_beneath(t->root, t->path.text(), platform::CHECKED_OPEN_FLAGS);
     if (!file) return fail_or_escape("Failed to read file: ", file.error());
-    const auto content = platform::read_regular_fd(file->get());
+    const auto content = platform::read_regular_fd(file->get(), MAX_WORKSPACE_FILE_SIZE);
     if (!content) return fail("Failed to read file: ", content.error());
     if (!platform::is_valid_utf8(*content))
         return std::unexpected("Failed to read file: " +
@@ -118,6 +119,7 @@ WorkspaceAnswer write_workspace_file(std::string_view root, std::string_view rel
     const auto t = target(root, relative_path);
     if (!t) return std::unexpected(t.error());
     if (t->path.is_root()) return fail("Failed to write file: ", EISDIR);
+    if (content.size() > MAX_WORKSPACE_FILE_SIZE) return fail("Failed to write file: ", EFBIG);
     auto parent = platform::make_parent_beneath(t->root, t->path.text());
     if (!parent) return fail_or_escape("Failed to create directory: ", parent.error());
     // A link inside the root is written through to its target, as long as that stays inside.

@@ -15,6 +15,7 @@
 #include "platform/os_error.h"
 #include "platform/path.h"
 #include "platform/stat.h"
+#include "platform/temporary_file.h"
 #include "platform/text.h"
 #include "platform/whole_listing.h"
 
@@ -102,6 +103,10 @@ class Collector {
         auto entries = platform::read_whole_listing(dir.get());
         if (!entries)
             return std::unexpected(failure(ENTRY_FAILURE, full_path(relative), entries.error()));
+        // A file being written, or left by a writer killed half-way, is not the user's entry.
+        std::erase_if(*entries, [](const platform::ListedEntry& entry) {
+            return platform::is_write_temporary_name(entry.name);
+        });
         descent_.emplace(status->device, status->inode);
         frames_.push_back(Frame{std::move(dir), std::move(relative), *status, through_link,
                                 std::move(*entries), 0});

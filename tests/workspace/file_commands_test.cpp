@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "json/json_writer.h"
+#include "support/killed_while_writing.h"
+#include "support/link_swapper.h"
 #include "support/temp_tree.h"
 #include "workspace/commands.h"
 
@@ -95,10 +98,44 @@ TEST_F(WorkspaceFiles, ReadErrors) {
     for (const auto& [relative, expected] : cases) EXPECT_EQ(read(relative), expected) << relative;
 }
 
+// The path is looked at before it is opened for reading: a link swapped in between to a FIFO
+// inside or a device outside must never be read as the file that was looked at.
+TEST_F(WorkspaceFiles, ReadOfALinkBeingSwappedReadsOnlyTheFile) {
+    ws_.file("real.txt", "twelve bytes");
+    ASSERT_EQ(::mkfifo(ws_.path("pipe").c_str(), 0600), 0);
+    ws_.symlink("real.txt", "link");
+    const std::set<std::string> possible = {
+        "\"twelve bytes\"",
+        error("Failed to read file: Invalid argument (os error 22)"),
+        error(ESCAPE),
+    };
+    test::LinkSwapper swapper(ws_.path("link"), {"real.txt", "pipe", "/dev/zero"});
+    for (int i = 0; i < 500; ++i) {
+        const std::string answer = read("link");
+        ASSERT_TRUE(possible.contains(answer)) << "read " << i << ": " << answer;
+    }
+}
+
 TEST_F(WorkspaceFiles, ReadRefusesFilesAboveTheCap) {
     const std::string big = ws_.file("big.bin");
     ASSERT_EQ(::truncate(big.c_str(), (64ll << 20) + 1), 0);  // sparse: costs no disk
     EXPECT_EQ(read("big.bin"), error("Failed to read file: File too large (os error 27)"));
+}
+
+// What the workspace writes it must be able to read back: content beyond the read's cap is
+// refused before anything on disk changes, not even the folders on the way; at the cap it
+// goes both ways.
+TEST_F(WorkspaceFiles, WriteRefusesContentTheReadWouldRefuse) {
+    std::string content(MAX_WORKSPACE_FILE_SIZE + 1, 'k');
+    EXPECT_EQ(write("new/big.txt", content),
+              error("Failed to write file: File too large (os error 27)"));
+    EXPECT_TRUE(fs::is_empty(root()));
+
+    content.pop_back();
+    EXPECT_EQ(write("new/big.txt", content), NULL_ANSWER);
+    const auto back = read_workspace_file(root(), "new/big.txt");
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_TRUE(*back == '"' + content + '"');  // not printed: 64 MiB
 }
 
 TEST_F(WorkspaceFiles, WriteCreatesFoldersAndReplacesContent) {
@@ -113,6 +150,32 @@ TEST_F(WorkspaceFiles, WriteCreatesFoldersAndReplacesContent) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(ws_.path("x/y")), fs::directory_iterator()), 1);
+}
+
+// A write killed half-way leaves the old file whole and nothing that the listing shows; a
+// temporary file that a writer killed earlier left behind (here in sub) is not listed either,
+// and the next write into its folder removes it.
+TEST_F(WorkspaceFiles, AWriteKilledHalfWayLeavesNothingListed) {
+    ws_.file("keep.txt", "old");
+    ws_.file("sub/.kelvo-0123456789abcdef.tmp", "left by a writer killed before");
+    ASSERT_TRUE(test::killed_while_writing(1 << 20, [&] {
+        (void)write_workspace_file(root(), "keep.txt", std::string(8 << 20, 'n'));
+    }));
+    EXPECT_EQ(slurp(ws_.path("keep.txt")), "old");
+    const auto listed = list_workspace_entries(root());
+    ASSERT_TRUE(listed) << listed.error();
+    std::vector<std::string> paths;
+    for (const auto& entry : nlohmann::json::parse(*listed))
+        paths.push_back(entry["relative_path"]);
+    EXPECT_EQ(paths, (std::vector<std::string>{"sub", "keep.txt"}));
+
+    EXPECT_EQ(write("keep.txt", "new"), NULL_ANSWER);
+    EXPECT_EQ(write("sub/x.txt", "x"), NULL_ANSWER);
+    std::vector<std::string> on_disk;
+    for (const auto& e : fs::recursive_directory_iterator(root()))
+        on_disk.push_back(fs::relative(e.path(), root()).string());
+    std::ranges::sort(on_disk);
+    EXPECT_EQ(on_disk, (std::vector<std::string>{"keep.txt", "sub", "sub/x.txt"}));
 }
 
 TEST_F(WorkspaceFiles, WriteErrorsLeaveTheOldFile) {
