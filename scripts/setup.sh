@@ -9,6 +9,11 @@ packages=(
   libtbb-dev nlohmann-json3-dev libfmt-dev libbrotli-dev libmimalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
+  # What audio and video previews play through: WAV, MP3, FLAC, Ogg/Opus and WebM (base, good),
+  # MP4 with H.264 or AAC (libav), the web view's video output (gl); gst-launch-1.0 (tools)
+  # makes the end-to-end tests' clip.
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-gl
+  gstreamer1.0-tools
   xvfb xauth openbox dbus-x11 xdg-utils
   x11-utils xdotool
   nodejs

@@ -3,9 +3,10 @@
 // draws a row per match). Prints frame gaps, first-match and completion latencies and the web
 // process's resident memory. Figures only; nothing is asserted.
 // Run through bench/page/run.sh, which builds the test executable and provides the display.
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { memoryOf, ownProcesses } from '../../tests/e2e/lib/processes.mjs';
 import { makeTree, removeTree } from '../../tests/e2e/lib/tree.mjs';
 import { installProbe, readProbe } from './in-page-probe.mjs';
 
@@ -45,33 +46,9 @@ async function click(browser, name) {
 	await element.click();
 }
 
-/** The program's web content processes: descendants of this process named WebKitWebProcess. */
+/** The program's web content processes and their resident memory. */
 function webProcessRss() {
-	const parents = new Map();
-	const names = new Map();
-	for (const entry of readdirSync('/proc')) {
-		if (!/^\d+$/.test(entry)) continue;
-		try {
-			const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-			const close = stat.lastIndexOf(')');
-			names.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
-			parents.set(Number(entry), Number(stat.slice(close + 2).split(' ')[1]));
-		} catch {
-			// gone
-		}
-	}
-	const isMine = (pid) => {
-		for (let p = pid; p > 1; p = parents.get(p) ?? 0) if (p === process.pid) return true;
-		return false;
-	};
-	const found = [];
-	for (const [pid, name] of names) {
-		if (!name.startsWith('WebKitWebProces') || !isMine(pid)) continue;
-		const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-		const rss = Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0);
-		found.push({ pid, rssMiB: rss / 1024 });
-	}
-	return found;
+	return ownProcesses('WebKitWebProces').map((pid) => ({ pid, rssMiB: memoryOf(pid)?.rssMiB ?? 0 }));
 }
 
 async function prepare(browser, layout, root) {

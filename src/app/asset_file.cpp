@@ -21,6 +21,15 @@ AssetAnswer failure(HeaderList headers, int status, std::string text) {
     return answer;
 }
 
+AssetAnswer streamed(int status, std::string_view path, HeaderList headers, FileSpan span) {
+    AssetAnswer answer;
+    answer.status = status;
+    answer.content_type = content_type_for_path(path);
+    answer.headers = std::move(headers);
+    answer.body = std::move(span);
+    return answer;
+}
+
 int status_for_errno(int err) {
     switch (err) {
         case ENOENT:
@@ -71,32 +80,24 @@ AssetAnswer answer_asset_request(std::string_view url_path,
         headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
         return failure(std::move(headers), 416, "Range not satisfiable");
     }
-    AssetAnswer answer;
-    answer.content_type = content_type_for_path(*path);
-    if (std::holds_alternative<WholeFile>(range)) {
-        answer.status = 200;
-        answer.headers = std::move(headers);
-        answer.whole_length = size;
-        answer.whole_file = std::move(*fd);
-        return answer;
+    const auto* part = std::get_if<ByteRange>(&range);
+    if (part == nullptr) {
+        return streamed(200, *path, std::move(headers), FileSpan(std::move(*fd), 0, size));
     }
-    const auto& part = std::get<ByteRange>(range);
-    auto read = platform::read_file_range(fd->get(), part.first, part.length());
+    // A file that ends before the range begins (it shrank since it was measured, or it reports
+    // more than it holds) has nothing of the range: known before the answer is begun.
+    char first_byte = 0;
+    const auto read = platform::read_at(fd->get(), part->first, {&first_byte, 1});
     if (!read) return failure(std::move(headers), 500, platform::describe_os_error(read.error()));
-    answer.body = std::move(*read);
-    const std::size_t done = answer.body.size();
-    if (done == 0) {
-        // The file ended before the range began (it shrank since it was measured, or it
-        // reports more than it holds): nothing of the range exists.
+    if (*read == 0) {
         headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
         return failure(std::move(headers), 416, "Range not satisfiable");
     }
-    answer.status = 206;
-    headers.emplace_back("Content-Range", "bytes " + std::to_string(part.first) + "-" +
-                                              std::to_string(part.first + done - 1) + "/" +
+    headers.emplace_back("Content-Range", "bytes " + std::to_string(part->first) + "-" +
+                                              std::to_string(part->last) + "/" +
                                               std::to_string(size));
-    answer.headers = std::move(headers);
-    return answer;
+    return streamed(206, *path, std::move(headers),
+                    FileSpan(std::move(*fd), part->first, part->length()));
 }
 
 }  // namespace kelvo

@@ -5,28 +5,29 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "app/file_span.h"
 
 namespace kelvo {
 
 // Response headers of the program's schemes, in the order they are sent.
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
-// One answer of the local-file protocol: a real HTTP status, and either the whole file as an
-// open descriptor (streamed as the web view reads it) or a body in memory (a byte range or an
-// error text).
+// One answer of the local-file protocol: a real HTTP status, and as its body either the bytes of
+// the file that it serves (the whole file, or one range of it), streamed as the web view reads
+// them, or a text (an error, or why a range cannot be served).
 struct AssetAnswer {
     int status = 500;
     std::string content_type = "text/plain; charset=utf-8";
     HeaderList headers;
-    std::string body;
-    platform::UniqueFd whole_file;
-    std::uint64_t whole_length = 0;
+    std::variant<std::string, FileSpan> body;
 };
 
-// A range longer than this is answered in part; a media player asks again from where it ends.
+// A range longer than this is answered in part; a reader asks again from where it ends. The web
+// view reads an answer's stream as fast as the file gives it, whether or not the page takes the
+// body, so the cut bounds what one request left unread can pile up in its web process.
 inline constexpr std::uint64_t MAX_ASSET_RANGE_LENGTH = 8 * 1024 * 1024;
 
 // The page may fetch any local file from its own origin.

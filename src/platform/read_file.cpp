@@ -77,21 +77,11 @@ std::expected<std::string, int> read_regular_file(std::string_view path, std::ui
     return read_regular_fd(fd->get(), cap);
 }
 
-std::expected<std::string, int> read_file_range(int fd, std::uint64_t offset,
-                                                std::uint64_t length) {
-    std::string bytes(length, '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const auto n = retry_eintr([&] {
-            return ::pread(fd, bytes.data() + done, bytes.size() - done,
-                           static_cast<off_t>(offset + done));
-        });
-        if (n < 0) return std::unexpected(errno);
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-    return bytes;
+std::expected<std::size_t, int> read_at(int fd, std::uint64_t offset, std::span<char> buffer) {
+    const auto n = retry_eintr(
+        [&] { return ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset)); });
+    if (n < 0) return std::unexpected(errno);
+    return static_cast<std::size_t>(n);
 }
 
 }  // namespace kelvo::platform

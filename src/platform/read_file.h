@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,9 @@ inline constexpr int CHECKED_OPEN_FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY;
 // The same on a descriptor the caller opened for reading; the checks are made again on it.
 std::expected<std::string, int> read_regular_fd(int fd, std::uint64_t cap = MAX_READ_FILE_SIZE);
 
-// Reads up to `length` bytes of the open file from byte `offset` on: fewer when the file ends
-// first (it may have shrunk since it was measured), none when it ends before `offset`.
-std::expected<std::string, int> read_file_range(int fd, std::uint64_t offset, std::uint64_t length);
+// Reads bytes of the open file from byte `offset` on into `buffer`, without moving the file's
+// position: fewer than the buffer holds when the file ends first (it may have shrunk since it
+// was measured), none when it ends at or before `offset`.
+std::expected<std::size_t, int> read_at(int fd, std::uint64_t offset, std::span<char> buffer);
 
 }  // namespace kelvo::platform

@@ -106,6 +106,7 @@ void Application::create_web_view() {
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, builder_.automation_);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    allow_media_from_local_files(web_context, settings);
 
     g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
     view_ = WEBKIT_WEB_VIEW(g_object_new(

@@ -1,12 +1,12 @@
 #include "shell/asset_scheme.h"
 
-#include <gio/gunixinputstream.h>
-
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "app/asset_file.h"
 #include "shell/scheme_response.h"
+#include "shell/span_input_stream.h"
 
 namespace kelvo::shell {
 
@@ -28,13 +28,13 @@ void on_read(GObject*, GAsyncResult* result, gpointer data) {
     // The request's reference taken when the read began.
     g_autoptr(WebKitURISchemeRequest) request = static_cast<WebKitURISchemeRequest*>(data);
     auto& answer = static_cast<AssetJob*>(g_task_get_task_data(G_TASK(result)))->answer;
-    if (answer.whole_file) {
-        GInputStream* stream = g_unix_input_stream_new(answer.whole_file.release(), TRUE);
-        finish_request(request, answer.status, answer.content_type, stream,
-                       static_cast<gint64>(answer.whole_length), answer.headers);
+    if (auto* span = std::get_if<FileSpan>(&answer.body)) {
+        const auto length = static_cast<gint64>(span->left());
+        finish_request(request, answer.status, answer.content_type,
+                       span_input_stream_new(std::move(*span)), length, answer.headers);
     } else {
-        finish_request(request, answer.status, answer.content_type, std::move(answer.body),
-                       answer.headers);
+        finish_request(request, answer.status, answer.content_type,
+                       std::move(std::get<std::string>(answer.body)), answer.headers);
     }
 }
 

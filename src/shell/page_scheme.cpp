@@ -37,4 +37,16 @@ void register_page_scheme(WebKitWebContext* context, const EmbeddedAssets& asset
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, PAGE_SCHEME);
 }
 
+void allow_media_from_local_files(WebKitWebContext* context, WebKitSettings* settings) {
+    // A page of a local scheme may embed file URLs; any other page may not. Fetches and
+    // requests of file URLs stay refused to every page (they are not in the HTTP family), and
+    // the navigation guard keeps file URLs out of every frame.
+    webkit_security_manager_register_uri_scheme_as_local(
+        webkit_web_context_get_security_manager(context), PAGE_SCHEME);
+    // A local page that may not reach other local URLs would be kept apart from its own origin
+    // too (its module scripts and worker would be refused); this setting concerns only pages of
+    // local schemes, and no file:// page is ever loaded.
+    webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+}
+
 }  // namespace kelvo::shell

@@ -23,4 +23,10 @@ inline bool is_own_page(std::string_view uri) noexcept {
 // Serves the page's embedded files under kelvo://localhost/, decompressed per request.
 void register_page_scheme(WebKitWebContext* context, const EmbeddedAssets& assets);
 
+// Lets the page's audio and video elements play local files by their file:// URLs: the web
+// view's media engine reads only file, http(s), blob and data URLs, never a scheme of the
+// program's own, and a file URL lets it stream and seek the file itself. Only the program's own
+// page may embed a file URL; no script may read one, and no frame may show one.
+void allow_media_from_local_files(WebKitWebContext* context, WebKitSettings* settings);
+
 }  // namespace kelvo::shell

@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/asset_file.h"
 #include "app/asset_path.h"
 #include "app/byte_range.h"
+#include "app/file_span.h"
 #include "support/temp_tree.h"
 
 namespace kelvo {
@@ -58,6 +61,25 @@ std::string url_path_of(const std::string& path) {
     return url;
 }
 
+// What the web view would read of an answer's file, a few bytes at a time.
+std::string streamed_body(AssetAnswer& answer) {
+    auto* span = std::get_if<FileSpan>(&answer.body);
+    if (span == nullptr) return "<not streamed>";
+    std::string out;
+    char piece[3];
+    for (;;) {
+        const auto read = span->read(piece);
+        if (!read) return "<failed>";
+        if (*read == 0) return out;
+        out.append(piece, *read);
+    }
+}
+
+std::string text_body(const AssetAnswer& answer) {
+    const auto* text = std::get_if<std::string>(&answer.body);
+    return text != nullptr ? *text : "<streamed>";
+}
+
 std::string header(const AssetAnswer& answer, std::string_view name) {
     for (const auto& [n, v] : answer.headers) {
         if (n == name) return v;
@@ -80,7 +102,7 @@ TEST(AssetRequest, StatusesForWhatIsNotAReadableFile) {
     for (const auto& [url, status] : cases) {
         const auto answer = answer_asset_request(url, std::nullopt);
         EXPECT_EQ(answer.status, status) << url;
-        EXPECT_FALSE(answer.whole_file) << url;
+        EXPECT_TRUE(std::holds_alternative<std::string>(answer.body)) << url;
         EXPECT_EQ(header(answer, "Access-Control-Allow-Origin"), "*") << url;
     }
 }
@@ -101,23 +123,52 @@ TEST(AssetRequest, WholeFileRangeAndUnsatisfiableRange) {
     test::TempTree tree;
     const auto path = tree.file("clip.webm", "0123456789");
 
-    const auto whole = answer_asset_request(url_path_of(path), std::nullopt);
+    auto whole = answer_asset_request(url_path_of(path), std::nullopt);
     EXPECT_EQ(whole.status, 200);
     EXPECT_EQ(whole.content_type, "video/webm");
-    EXPECT_TRUE(whole.whole_file);
-    EXPECT_EQ(whole.whole_length, 10u);
     EXPECT_EQ(whole.headers, file_headers(std::nullopt));
+    EXPECT_EQ(streamed_body(whole), "0123456789");
 
-    const auto part = answer_asset_request(url_path_of(path), "bytes=2-", 4);
+    auto part = answer_asset_request(url_path_of(path), "bytes=2-", 4);
     EXPECT_EQ(part.status, 206);
-    EXPECT_EQ(part.body, "2345");
-    EXPECT_FALSE(part.whole_file);
     EXPECT_EQ(part.headers, file_headers("bytes 2-5/10"));
+    EXPECT_EQ(streamed_body(part), "2345");
 
     const auto beyond = answer_asset_request(url_path_of(path), "bytes=10-");
     EXPECT_EQ(beyond.status, 416);
-    EXPECT_EQ(beyond.body, "Range not satisfiable");
+    EXPECT_EQ(text_body(beyond), "Range not satisfiable");
     EXPECT_EQ(beyond.headers, file_headers("bytes */10"));
+}
+
+TEST(AssetRequest, AnEmptyFileIsServedWhole) {
+    test::TempTree tree;
+    auto answer = answer_asset_request(url_path_of(tree.file("empty.txt", "")), std::nullopt);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(streamed_body(answer), "");
+}
+
+TEST(FileSpan, ReadsItsRunAndNoMore) {
+    test::TempTree tree;
+    const auto path = tree.file("data.bin", "abcdefghij");
+    const auto open = [&] {
+        return platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    };
+
+    FileSpan middle(open(), 3, 4);
+    char buffer[16];
+    ASSERT_EQ(middle.read(buffer).value(), 4u);
+    EXPECT_EQ(std::string_view(buffer, 4), "defg");
+    EXPECT_EQ(middle.left(), 0u);
+    EXPECT_EQ(middle.read(buffer).value(), 0u);
+
+    // The file shrinks while its span is read: the run ends where the file now ends.
+    FileSpan shrinking(open(), 0, 10);
+    ASSERT_EQ(shrinking.read(std::span(buffer, 2)).value(), 2u);
+    ASSERT_EQ(::truncate(path.c_str(), 5), 0);
+    ASSERT_EQ(shrinking.read(buffer).value(), 3u);
+    EXPECT_EQ(std::string_view(buffer, 3), "cde");
+    EXPECT_EQ(shrinking.read(buffer).value(), 0u);
+    EXPECT_EQ(shrinking.left(), 0u);
 }
 
 TEST(AssetRequest, RangeBeyondWhatTheFileHoldsIsUnsatisfiable) {
@@ -134,7 +185,7 @@ TEST(AssetRequest, RangeBeyondWhatTheFileHoldsIsUnsatisfiable) {
     }
     const auto answer = answer_asset_request(url_path_of(path), "bytes=2000-2999");
     EXPECT_EQ(answer.status, 416);
-    EXPECT_EQ(answer.body, "Range not satisfiable");
+    EXPECT_EQ(text_body(answer), "Range not satisfiable");
     EXPECT_EQ(answer.headers, file_headers("bytes */4096"));
 }
 

@@ -42,6 +42,11 @@ describe('files served to the page', () => {
 		assert.equal(answer.status, 404);
 	});
 
+	test('no script of the page may read a local file by its file URL', async () => {
+		const answer = await fetchFromPage(program.browser, `file://${join(program.tree, 'notes.txt')}`);
+		assert.match(answer.failure ?? '', /TypeError/, JSON.stringify(answer));
+	});
+
 	test('a byte range of a local file is served as partial content', async () => {
 		const bytes = Buffer.from(TEXT);
 		const answer = await fetchFromPage(program.browser, await assetUrl(join(program.tree, 'notes.txt')), {

@@ -1,9 +1,13 @@
 // Context menus and previews in the real window: text heads of small, huge, empty and missing
-// files, a folder of 800 entries, one Escape for everything, and revealing in the file manager.
+// files, audio and video that play and seek, a huge media file, a folder of 800 entries, one
+// Escape for everything, and revealing in the file manager.
 import assert from 'node:assert/strict';
-import { realpathSync, rmSync } from 'node:fs';
-import { describe, test } from 'node:test';
+import { spawnSync } from 'node:child_process';
+import { closeSync, ftruncateSync, openSync, realpathSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { before, describe, test } from 'node:test';
 import '../lib/dialog-answers.mjs';
+import { memoryOf, programPid } from '../lib/processes.mjs';
 import { recordedCalls, recordPrograms } from '../lib/recording-programs.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
 import * as results from '../lib/results-page.mjs';
@@ -27,6 +31,45 @@ function bigLog() {
 	return lines.join('');
 }
 
+// Two seconds of a 440 Hz tone: 8 kHz, 16-bit mono PCM.
+const WAV_SECONDS = 2;
+function toneWav() {
+	const rate = 8000;
+	const samples = rate * WAV_SECONDS;
+	const wav = Buffer.alloc(44 + samples * 2);
+	wav.write('RIFF', 0);
+	wav.writeUInt32LE(36 + samples * 2, 4);
+	wav.write('WAVEfmt ', 8);
+	wav.writeUInt32LE(16, 16);
+	wav.writeUInt16LE(1, 20); // PCM
+	wav.writeUInt16LE(1, 22); // one channel
+	wav.writeUInt32LE(rate, 24);
+	wav.writeUInt32LE(rate * 2, 28);
+	wav.writeUInt16LE(2, 32);
+	wav.writeUInt16LE(16, 34);
+	wav.write('data', 36);
+	wav.writeUInt32LE(samples * 2, 40);
+	for (let i = 0; i < samples; i++) wav.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * 440 * i) / rate)), 44 + i * 2);
+	return wav;
+}
+
+// Three seconds of test picture: 90 frames at 30 per second, VP8 in WebM.
+const WEBM_SECONDS = 3;
+function makeWebm(path) {
+	const made = spawnSync('gst-launch-1.0', [
+		'-q', 'videotestsrc', 'num-buffers=90', '!', 'video/x-raw,width=160,height=120,framerate=30/1',
+		'!', 'vp8enc', '!', 'webmmux', '!', 'filesink', `location=${path}`
+	]);
+	assert.equal(made.status, 0, `gst-launch-1.0 (scripts/setup.sh installs it) failed: ${made.error ?? made.stderr}`);
+}
+
+// A 4 GiB video of nothing but holes: the preview may not read it whole, anywhere.
+function makeSparse(path, bytes) {
+	const fd = openSync(path, 'w');
+	ftruncateSync(fd, bytes);
+	closeSync(fd);
+}
+
 function previewTree() {
 	const files = {
 		'pv-utf8.txt': UTF8_TEXT,
@@ -35,6 +78,7 @@ function previewTree() {
 		'pv-empty.txt': '',
 		'pv-gone.txt': 'removed before it is previewed',
 		'pv-data.bin': 'x',
+		'pv-tone.wav': toneWav(),
 		'pv-many/pv-inside.txt': 'x'
 	};
 	// 800 entries in all: 300 folders and 500 files, whose names do not match the search.
@@ -43,9 +87,65 @@ function previewTree() {
 	return files;
 }
 
+/** Waits in the page until the previewed media element has its metadata or has failed. */
+function mediaMetadata(browser, tag) {
+	return browser.executeAsync((tag, done) => {
+		const media = document.querySelector(`[role="dialog"] ${tag}`);
+		if (!media) return done(null);
+		const report = () =>
+			done({
+				src: media.currentSrc,
+				duration: media.duration,
+				width: media.videoWidth ?? null,
+				// Not `error`: a result with that key is taken for a WebDriver error.
+				failure: media.error ? `${media.error.code} ${media.error.message}` : null
+			});
+		if (media.readyState >= HTMLMediaElement.HAVE_METADATA || media.error) return report();
+		media.addEventListener('loadedmetadata', report, { once: true });
+		media.addEventListener('error', report, { once: true });
+	}, tag);
+}
+
+/** Plays the previewed media (muted, as no user pressed play) until `seconds` have passed. */
+function playUntil(browser, tag, seconds) {
+	return browser.executeAsync(
+		(tag, seconds, done) => {
+			const media = document.querySelector(`[role="dialog"] ${tag}`);
+			media.muted = true;
+			media.addEventListener('timeupdate', function passed() {
+				if (media.currentTime < seconds) return;
+				media.removeEventListener('timeupdate', passed);
+				media.pause();
+				done({ currentTime: media.currentTime });
+			});
+			media.play().catch((error) => done({ failure: String(error) }));
+		},
+		tag,
+		seconds
+	);
+}
+
+/** Seeks the previewed media and waits until it has got there. */
+function seekTo(browser, tag, seconds) {
+	return browser.executeAsync(
+		(tag, seconds, done) => {
+			const media = document.querySelector(`[role="dialog"] ${tag}`);
+			media.addEventListener('seeked', () => done(media.currentTime), { once: true });
+			media.currentTime = seconds;
+		},
+		tag,
+		seconds
+	);
+}
+
 describe('context menus and previews', () => {
 	const program = useProgramWithTree(previewTree());
 	let root;
+
+	before(() => {
+		makeWebm(join(program.tree, 'pv-clip.webm'));
+		makeSparse(join(program.tree, 'pv-huge.mp4'), 4 * 1024 ** 3);
+	});
 
 	async function openPreviewOf(name) {
 		await results.clickRow(program.browser, `${root}/${name}`, 'right');
@@ -62,7 +162,7 @@ describe('context menus and previews', () => {
 		const { browser, tree } = program;
 		root = realpathSync(tree);
 		await results.searchFolderByName(browser, 'pv-', root);
-		assert.equal(await page.statusHeadline(browser), '7 results');
+		assert.equal(await page.statusHeadline(browser), '10 results');
 		rmSync(`${root}/pv-gone.txt`);
 
 		const segments = root.split('/').filter(Boolean);
@@ -120,6 +220,47 @@ describe('context menus and previews', () => {
 		const unsupported = await openPreviewOf('pv-data.bin');
 		assert.equal(unsupported.body, 'This file type is not supported for preview yet.');
 		await closeWithEscape();
+	});
+
+	test('a WAV file plays in the audio player and seeks', async () => {
+		const shown = await openPreviewOf('pv-tone.wav');
+		assert.equal(shown.title, 'pv-tone.wav');
+		const metadata = await mediaMetadata(program.browser, 'audio');
+		assert.equal(metadata.failure, null);
+		assert.equal(metadata.src, `file://${root.split('/').map(encodeURIComponent).join('/')}/pv-tone.wav`);
+		assert.ok(Math.abs(metadata.duration - WAV_SECONDS) < 0.1, `duration ${metadata.duration}`);
+		const played = await playUntil(program.browser, 'audio', 0.5);
+		assert.ok(played.currentTime >= 0.5, JSON.stringify(played));
+		const at = await seekTo(program.browser, 'audio', 1.5);
+		assert.ok(Math.abs(at - 1.5) < 0.1, `seeked to ${at}`);
+		await closeWithEscape();
+	});
+
+	test('a WebM video plays in the video player and seeks', async () => {
+		await openPreviewOf('pv-clip.webm');
+		const metadata = await mediaMetadata(program.browser, 'video');
+		assert.equal(metadata.failure, null);
+		assert.ok(Math.abs(metadata.duration - WEBM_SECONDS) < 0.1, `duration ${metadata.duration}`);
+		const played = await playUntil(program.browser, 'video', 0.5);
+		assert.ok(played.currentTime >= 0.5, JSON.stringify(played));
+		// Frames were decoded, not only the container read.
+		assert.equal(await program.browser.execute(() => document.querySelector('[role="dialog"] video').videoWidth), 160);
+		const at = await seekTo(program.browser, 'video', 2);
+		assert.ok(Math.abs(at - 2) < 0.1, `seeked to ${at}`);
+		await closeWithEscape();
+	});
+
+	test('a 4 GiB media file settles without holding up the window or growing the program', async () => {
+		const pid = programPid();
+		const before = memoryOf(pid);
+		await openPreviewOf('pv-huge.mp4');
+		// Holes make no video: the player gives up on it, and does so without reading it whole.
+		const metadata = await mediaMetadata(program.browser, 'video');
+		assert.notEqual(metadata.failure, null, JSON.stringify(metadata));
+		await closeWithEscape();
+		const after = memoryOf(pid);
+		const grown = after.rssMiB - before.rssMiB;
+		assert.ok(grown < 32, `the program grew by ${grown.toFixed(1)} MiB (${before.rssMiB.toFixed(0)} to ${after.rssMiB.toFixed(0)})`);
 	});
 
 	test('a folder of 800 entries previews 500 of them, folders first, each group by name', async () => {

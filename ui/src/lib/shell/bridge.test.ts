@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
 	appWindow,
 	convertFileSrc,
+	mediaFileSrc,
 	createChannel,
 	dialogs,
 	invoke,
@@ -146,5 +147,10 @@ describe('platform and local files', () => {
 		expect(convertFileSrc('/tmp/a b/#1.txt')).toBe('asset://localhost/%2Ftmp%2Fa%20b%2F%231.txt');
 		installBridge();
 		expect(convertFileSrc('/x')).toBe('asset://bridge//x');
+	});
+
+	it('writes a file URL for media, each part of the path escaped', () => {
+		expect(mediaFileSrc('/home/me/clips/a b #1?%.webm')).toBe('file:///home/me/clips/a%20b%20%231%3F%25.webm');
+		expect(mediaFileSrc('/música/日本.wav')).toBe('file:///m%C3%BAsica/%E6%97%A5%E6%9C%AC.wav');
 	});
 });

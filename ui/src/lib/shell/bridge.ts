@@ -87,6 +87,16 @@ export function convertFileSrc(path: string, protocol = 'asset'): string {
 	return `${protocol}://localhost/${encodeURIComponent(path)}`;
 }
 
+/**
+ * The URL under which the page's audio and video elements play a local file, given its absolute
+ * path: the shell's media engine cannot read the `asset` scheme, and the page may use file URLs
+ * in media elements (docs/bridge.md), which let the engine stream and seek the file itself. Each
+ * part of the path is escaped, so "#", "?" and "%" stay part of a name.
+ */
+export function mediaFileSrc(path: string): string {
+	return `file://${path.split('/').map(encodeURIComponent).join('/')}`;
+}
+
 /** The platform the shell reports; paths are written in its style. */
 export function platform(): Platform {
 	return currentBridge()?.platform === 'windows' ? 'windows' : 'linux';

@@ -2,7 +2,7 @@
 // and what each preview has loaded. A preview answers only its latest opening; anything that
 // arrives for an earlier one (closed or replaced meanwhile) is dropped, so one file's contents
 // never show under another file's name.
-import { convertFileSrc } from '$lib/shell/bridge';
+import { convertFileSrc, mediaFileSrc } from '$lib/shell/bridge';
 import type { SearchController } from '../controller/search-state';
 import type { SearchResult } from '../results/search-result';
 import { currentPathStyle, toBackendPath, type PathStyle } from '../form/paths';
@@ -100,7 +100,9 @@ export function createResultPreviews(options: ResultPreviewsOptions) {
 			error: ''
 		});
 		if (filePreview.kind === 'unsupported') return;
-		filePreview.url = convertFileSrc(toBackendPath(path, style));
+		const file = toBackendPath(path, style);
+		const isMedia = filePreview.kind === 'audio' || filePreview.kind === 'video';
+		filePreview.url = isMedia ? mediaFileSrc(file) : convertFileSrc(file);
 		if (filePreview.kind !== 'text') return;
 
 		filePreview.loading = true;

@@ -93,6 +93,11 @@ describe('createResultPreviews', () => {
 		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'posix', fetchFile });
 		await previews.openFilePreview('/pics/a.png', 'a.png');
 		expect(previews.filePreview).toMatchObject({ kind: 'image', url: 'asset://localhost/%2Fpics%2Fa.png' });
+		// The media engine plays local files by their file URLs only.
+		await previews.openFilePreview('/clips/a b.webm', 'a b.webm');
+		expect(previews.filePreview).toMatchObject({ kind: 'video', url: 'file:///clips/a%20b.webm' });
+		await previews.openFilePreview('/music/a.wav', 'a.wav');
+		expect(previews.filePreview).toMatchObject({ kind: 'audio', url: 'file:///music/a.wav' });
 		await previews.openFilePreview('/bin/tool', 'tool');
 		expect(previews.filePreview).toMatchObject({ kind: 'unsupported', url: '' });
 		expect(fetchFile).not.toHaveBeenCalled();

@@ -1,0 +1,53 @@
+// The program's processes as the system sees them: the program itself and the web content
+// processes it starts, found among this test process's descendants, with their memory.
+import { readdirSync, readFileSync } from 'node:fs';
+
+/** Every process below this one: pid → { name, parent }. */
+function descendants() {
+	const all = new Map();
+	for (const entry of readdirSync('/proc')) {
+		if (!/^\d+$/.test(entry)) continue;
+		try {
+			const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+			const close = stat.lastIndexOf(')');
+			all.set(Number(entry), {
+				name: stat.slice(stat.indexOf('(') + 1, close),
+				parent: Number(stat.slice(close + 2).split(' ')[1])
+			});
+		} catch {
+			// gone meanwhile
+		}
+	}
+	const isMine = (pid) => {
+		for (let p = pid; p > 1; p = all.get(p)?.parent ?? 0) if (p === process.pid) return true;
+		return false;
+	};
+	return new Map([...all].filter(([pid]) => pid !== process.pid && isMine(pid)));
+}
+
+/** Resident memory now and at its peak, in MiB, from /proc/PID/status; null once it is gone. */
+export function memoryOf(pid) {
+	try {
+		const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+		const kib = (field) => Number(new RegExp(`${field}:\\s+(\\d+)`).exec(status)?.[1] ?? 0);
+		return { rssMiB: kib('VmRSS') / 1024, peakMiB: kib('VmHWM') / 1024 };
+	} catch {
+		return null;
+	}
+}
+
+/**
+ * The pids of this test's processes whose name starts with `prefix` (Linux keeps 15
+ * characters of a name: the test executable is "kelvo-search-au", a web content process
+ * "WebKitWebProces").
+ */
+export function ownProcesses(prefix) {
+	return [...descendants()].filter(([, p]) => p.name.startsWith(prefix)).map(([pid]) => pid);
+}
+
+/** The pid of the running program (the test executable); throws when there is not exactly one. */
+export function programPid() {
+	const pids = ownProcesses('kelvo-search');
+	if (pids.length !== 1) throw new Error(`expected one running program, found ${pids.length}`);
+	return pids[0];
+}
