@@ -5,10 +5,14 @@ import { waitUntilNoWindow } from './x-window.mjs';
 
 /** Closes the program's window from inside the page and waits until it has left the display. */
 export async function closeFromPage(browser) {
-	// Once this script has returned: the program ends before it could answer.
-	await browser.execute(() => {
-		setTimeout(() => window.__KELVO_BRIDGE__.invoke('plugin:window|close'), 100);
-	});
+	// As the title bar's Close button does, once this script has returned. The program may still
+	// end before the answer reaches the driver: the window leaving the display tells the close
+	// worked, so a lost answer is no failure.
+	await browser
+		.execute(() => {
+			setTimeout(() => window.__KELVO_BRIDGE__.invoke('plugin:window|close'), 0);
+		})
+		.catch(() => {});
 	await waitUntilNoWindow(WINDOW_TITLE);
 	await closeProgram(browser);
 }

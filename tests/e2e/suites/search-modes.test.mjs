@@ -14,19 +14,22 @@ async function openDownTo(browser, path) {
 	const segments = path.split('/').filter(Boolean);
 	for (let i = 1; i <= segments.length; i++) {
 		const folder = `/${segments.slice(0, i).join('/')}`;
-		const row = (await page.treeRows(browser)).find((r) => r.path === folder);
-		if (row?.open !== 'true') await page.toggleFolderRow(browser, folder);
+		const row = await waitForRow(browser, folder);
+		if (row.open !== 'true') await page.toggleFolderRow(browser, folder);
 	}
 }
 
+/** Waits until the tree shows a row for `path` of which `predicate` holds, and gives it. */
 async function waitForRow(browser, path, predicate = () => true) {
+	let found;
 	await browser.waitUntil(
 		async () => {
-			const row = (await page.treeRows(browser)).find((r) => r.path === path);
-			return row !== undefined && predicate(row);
+			found = (await page.treeRows(browser)).find((r) => r.path === path);
+			return found !== undefined && predicate(found);
 		},
 		{ ...WAIT, timeoutMsg: `no such row for ${path}` }
 	);
+	return found;
 }
 
 describe('a batch search', () => {

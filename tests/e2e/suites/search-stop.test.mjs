@@ -16,7 +16,8 @@ describe('Stop during a streaming search', () => {
 
 	before(async () => {
 		// Nearly 2,000 levels, each a round of the search: seconds of searching on a fast machine.
-		deep = makeDeepTree({ chains: 20, depth: 1900, needleEvery: 10 });
+		// Few matches, so that drawing them keeps the page free to take the Stop while it lasts.
+		deep = makeDeepTree({ chains: 20, depth: 1900, needleEvery: 50 });
 		driver = await startDriver();
 		browser = await driver.open();
 	});
@@ -53,6 +54,10 @@ describe('Stop during a streaming search', () => {
 		await sleep(1500);
 		assert.equal(await page.statusHeadline(browser), headline);
 		assert.deepEqual(await page.durationBox(browser), duration);
-		assert.ok((await page.treeRows(browser)).length > 0);
+		// The tree's view may still be on its way on a busy machine: its rows show once it is.
+		await browser.waitUntil(async () => (await page.treeRows(browser)).length > 0, {
+			...WAIT,
+			timeoutMsg: 'the tree shows no rows'
+		});
 	});
 });

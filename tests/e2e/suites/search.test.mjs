@@ -57,19 +57,23 @@ describe('a streaming search over a folder', () => {
 		await page.toggleFolderRow(browser, `${tree}/reports`);
 		await page.toggleFolderRow(browser, `${tree}/reports/archive`);
 		await page.toggleFolderRow(browser, `${tree}/notes`);
-		const rows = await page.treeRows(browser);
-		const under = rows.filter((row) => row.path.startsWith(`${tree}/`));
-		assert.deepEqual(
-			under.map((row) => [row.path.slice(tree.length), row.isDir]),
-			[
-				['/notes', true],
-				['/notes/report-draft.md', false],
-				['/reports', true],
-				['/reports/archive', true],
-				['/reports/archive/report-2019.txt', false],
-				['/reports/report-2024.txt', false]
-			]
-		);
+		const expected = [
+			['/notes', true],
+			['/notes/report-draft.md', false],
+			['/reports', true],
+			['/reports/archive', true],
+			['/reports/archive/report-2019.txt', false],
+			['/reports/report-2024.txt', false]
+		];
+		const shown = async () =>
+			(await page.treeRows(browser))
+				.filter((row) => row.path.startsWith(`${tree}/`))
+				.map((row) => [row.path.slice(tree.length), row.isDir]);
+		// The last folder opened shows its rows once the tree has drawn them.
+		await browser
+			.waitUntil(async () => JSON.stringify(await shown()) === JSON.stringify(expected), WAIT)
+			.catch(() => {});
+		assert.deepEqual(await shown(), expected);
 	});
 
 	test('clearing returns both areas to their empty texts', async () => {

@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { after, before, test } from 'node:test';
-import { closeProgram, startDriver, WINDOW_TITLE } from '../lib/driver.mjs';
-import { waitUntilNoWindow } from '../lib/x-window.mjs';
+import { closeProgram, startDriver } from '../lib/driver.mjs';
+import { closeFromPage } from '../lib/restart.mjs';
 
 const KEY = 'kelvo-e2e-probe';
 
@@ -19,18 +19,8 @@ after(async () => {
 test('local storage survives closing the window and starting again', async () => {
 	const value = randomUUID();
 	const first = await driver.open();
-	await first.execute(
-		(key, value) => {
-			localStorage.setItem(key, value);
-			// As the title bar's Close button does, once this script has returned: the program
-			// ends before it could answer.
-			setTimeout(() => window.__KELVO_BRIDGE__.invoke('plugin:window|close'), 100);
-		},
-		KEY,
-		value
-	);
-	await waitUntilNoWindow(WINDOW_TITLE);
-	await closeProgram(first);
+	await first.execute((key, value) => localStorage.setItem(key, value), KEY, value);
+	await closeFromPage(first);
 
 	const second = await driver.open();
 	try {
