@@ -1,10 +1,12 @@
 // Filter files in the real window: a form that uses every field is loaded, saved through the
-// save dialog and checked on disk, then loaded again into a reset form and saved once more.
+// save dialog and checked on disk, then loaded again into a reset form and saved once more; and
+// names typed into the real GTK save dialog.
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { answerNextFileDialog, dialogAnswerTaken } from '../lib/dialog-answers.mjs';
+import { answerNextFileDialog, dialogAnswerTaken, forgetDialogAnswer } from '../lib/dialog-answers.mjs';
+import { answerGtkQuestion, saveInGtkDialog } from '../lib/gtk-dialog.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
 import * as page from '../lib/search-page.mjs';
 import { windowExists } from '../lib/x-window.mjs';
@@ -110,5 +112,44 @@ describe('saving and loading a filter file', () => {
 			timeoutMsg: 'no message window titled "Load Filter" appeared'
 		});
 		assert.equal(await queryValue(), 'report');
+	});
+});
+
+describe('the native save dialog', () => {
+	const program = useProgramWithTree({ 'taken.ksearch': 'old' });
+
+	/** Waits until the file holds a whole profile, as the page writes it. */
+	async function savedProfile(path) {
+		await program.browser.waitUntil(
+			() => existsSync(path) && readFileSync(path, 'utf8').endsWith('}'),
+			{ ...WAIT, timeoutMsg: `no profile was saved to ${path}` }
+		);
+		return JSON.parse(readFileSync(path, 'utf8'));
+	}
+
+	test('a name typed without the extension is saved with the filter\'s extension', async () => {
+		const { browser, tree } = program;
+		forgetDialogAnswer();
+		await page.waitForSearchApp(browser);
+		await page.click(browser, 'Save Filter');
+		await saveInGtkDialog('Save Filter', join(tree, 'my-filter'));
+
+		assert.equal((await savedProfile(join(tree, 'my-filter.ksearch'))).version, 1);
+		assert.equal(existsSync(join(tree, 'my-filter')), false);
+	});
+
+	test('replacing is asked about the name with the extension; declining goes back to the dialog', async () => {
+		const { browser, tree } = program;
+		forgetDialogAnswer();
+		await page.click(browser, 'Save Filter');
+		// Only "taken.ksearch" exists, so a question comes up only about the name with the extension.
+		await saveInGtkDialog('Save Filter', join(tree, 'taken'));
+		await answerGtkQuestion('Replace File', 'Escape');
+		await saveInGtkDialog('Save Filter', join(tree, 'taken'));
+		assert.equal(readFileSync(join(tree, 'taken.ksearch'), 'utf8'), 'old');
+		await answerGtkQuestion('Replace File', 'Return');
+
+		assert.equal((await savedProfile(join(tree, 'taken.ksearch'))).version, 1);
+		assert.equal(existsSync(join(tree, 'taken')), false);
 	});
 });
