@@ -349,6 +349,9 @@ TEST(StreamingSearch, SlowRoundLineTimesTheRoundsOwnSteps) {
     r.step = [&](FolderTask task, const search::CompiledFilters& f, std::uint64_t id,
                  ListingHold hold, const search::MountRoots& mounts, BatchBoard* board) {
         if (task.path == stalled) {
+            // The stall itself, not a wait for something: the line reports the step's own time
+            // by the clock, so the step must take the threshold at least. Load only lengthens it;
+            // everything else in the test waits for `stall_over`.
             std::this_thread::sleep_for(SLOW_ROUND_THRESHOLD);
             stall_over = true;
             stall_over.notify_all();

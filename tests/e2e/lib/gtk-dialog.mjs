@@ -3,22 +3,27 @@
 import { execFile } from 'node:child_process';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
+import { waitOnDisplay } from './x-window.mjs';
 
 const run = promisify(execFile);
 
-async function findWindow(title, timeoutMs) {
-	const deadline = Date.now() + timeoutMs;
-	while (Date.now() < deadline) {
-		try {
-			const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]);
-			const id = stdout.trim().split('\n').pop();
-			if (id) return id;
-		} catch {
-			// not shown yet
-		}
-		await sleep(100);
-	}
-	throw new Error(`no dialog titled "${title}" within ${timeoutMs} ms`);
+// How long a dialog may take to show or to close: a bound for a hang, not a wait.
+const DIALOG_WAIT_MS = 20_000;
+
+/** The dialog's window once it shows. */
+function findWindow(title, timeoutMs) {
+	return waitOnDisplay(
+		async () => {
+			try {
+				const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]);
+				return stdout.trim().split('\n').pop() || null;
+			} catch {
+				return null; // not shown yet
+			}
+		},
+		`no dialog titled "${title}" within ${timeoutMs} ms`,
+		timeoutMs
+	);
 }
 
 async function isVisible(id) {
@@ -30,12 +35,8 @@ async function isVisible(id) {
 	}
 }
 
-async function waitUntilClosed(id, title, timeoutMs) {
-	const deadline = Date.now() + timeoutMs;
-	while (await isVisible(id)) {
-		if (Date.now() > deadline) throw new Error(`the window "${title}" did not close`);
-		await sleep(100);
-	}
+function waitUntilClosed(id, title, timeoutMs) {
+	return waitOnDisplay(async () => !(await isVisible(id)), `the window "${title}" did not close`, timeoutMs);
 }
 
 /**
@@ -60,7 +61,7 @@ async function typeLocation(title, path, timeoutMs) {
  * presses Enter once: a second Enter could answer a question that the dialog asks next. Returns
  * once the dialog has closed.
  */
-export async function saveInGtkDialog(title, path, timeoutMs = 15_000) {
+export async function saveInGtkDialog(title, path, timeoutMs = DIALOG_WAIT_MS) {
 	const id = await typeLocation(title, path, timeoutMs);
 	await run('xdotool', ['key', 'Return']);
 	await waitUntilClosed(id, title, timeoutMs);
@@ -70,7 +71,7 @@ export async function saveInGtkDialog(title, path, timeoutMs = 15_000) {
  * Waits for the message window titled `title` and answers it with `key` ("Return" for its default
  * button, "Escape" to cancel). Returns once it has closed.
  */
-export async function answerGtkQuestion(title, key, timeoutMs = 15_000) {
+export async function answerGtkQuestion(title, key, timeoutMs = DIALOG_WAIT_MS) {
 	const id = await findWindow(title, timeoutMs);
 	await run('xdotool', ['windowactivate', '--sync', id]);
 	await run('xdotool', ['key', key]);
@@ -81,7 +82,7 @@ export async function answerGtkQuestion(title, key, timeoutMs = 15_000) {
  * Waits for the dialog titled `title`, types `path` into its location field (ctrl+L) and presses
  * Enter until the dialog closes. Returns once it has closed.
  */
-export async function chooseInGtkDialog(title, path, timeoutMs = 15_000) {
+export async function chooseInGtkDialog(title, path, timeoutMs = DIALOG_WAIT_MS) {
 	const id = await typeLocation(title, path, timeoutMs);
 	const deadline = Date.now() + timeoutMs;
 	// Enter chooses the typed folder; should the dialog only have opened it, the next Enter

@@ -5,12 +5,12 @@ import { waitUntilNoWindow } from './x-window.mjs';
 
 /** Closes the program's window from inside the page and waits until it has left the display. */
 export async function closeFromPage(browser) {
-	// As the title bar's Close button does, once this script has returned. The program may still
-	// end before the answer reaches the driver: the window leaving the display tells the close
+	// As the title bar's Close button does. The program may end before the script's answer
+	// reaches the driver: the window leaving the display is the event that tells the close
 	// worked, so a lost answer is no failure.
 	await browser
 		.execute(() => {
-			setTimeout(() => window.__KELVO_BRIDGE__.invoke('plugin:window|close'), 0);
+			void window.__KELVO_BRIDGE__.invoke('plugin:window|close');
 		})
 		.catch(() => {});
 	await waitUntilNoWindow(WINDOW_TITLE);

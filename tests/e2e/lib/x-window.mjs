@@ -56,10 +56,25 @@ export async function windowExists(title) {
 	}
 }
 
-export async function waitUntilNoWindow(title, timeoutMs = 15_000) {
+/**
+ * Waits until `check` gives a value (anything but false, null or undefined) and returns it. The
+ * display tells of a window's coming and going only when asked, so it is asked again every
+ * 50 ms; `timeoutMs` only ends a wait that would never end, with `failure` as the error.
+ */
+export async function waitOnDisplay(check, failure, timeoutMs = 20_000) {
 	const deadline = Date.now() + timeoutMs;
-	while (await windowExists(title)) {
-		if (Date.now() > deadline) throw new Error(`the window "${title}" did not go away`);
+	for (;;) {
+		const value = await check();
+		if (value !== false && value !== null && value !== undefined) return value;
+		if (Date.now() > deadline) throw new Error(failure);
 		await sleep(50);
 	}
+}
+
+export function waitUntilNoWindow(title, timeoutMs) {
+	return waitOnDisplay(
+		async () => !(await windowExists(title)),
+		`the window "${title}" did not go away`,
+		timeoutMs
+	);
 }
