@@ -9,6 +9,27 @@ import * as page from '../lib/search-page.mjs';
 
 const WAIT = { timeout: 30_000, interval: 20 };
 
+/**
+ * Presses Stop from inside the page the moment the status shows the first matches: a press
+ * through the driver would wait its turn behind the page's drawing of the search, which may
+ * outlast the search itself.
+ */
+function pressStopOnFirstMatches(browser) {
+	return browser.execute(() => {
+		const panel = document.querySelector('aside[aria-label="Search Builder"]');
+		const observer = new MutationObserver(() => {
+			const status = document.querySelector('[aria-label="Search status"] p')?.textContent.trim() ?? '';
+			if (!/^Streaming: scanned \d+ folders, [1-9]\d* results?$/.test(status)) return;
+			const stop = panel?.querySelector('button');
+			if (stop?.textContent.trim() !== 'Stop') return;
+			observer.disconnect();
+			window.__kelvoStopPressedAt = status;
+			stop.click();
+		});
+		observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+	});
+}
+
 describe('Stop during a streaming search', () => {
 	let driver;
 	let browser;
@@ -16,8 +37,7 @@ describe('Stop during a streaming search', () => {
 
 	before(async () => {
 		// Nearly 2,000 levels, each a round of the search: seconds of searching on a fast machine.
-		// Few matches, so that drawing them keeps the page free to take the Stop while it lasts.
-		deep = makeDeepTree({ chains: 20, depth: 1900, needleEvery: 50 });
+		deep = makeDeepTree({ chains: 20, depth: 1900, needleEvery: 10 });
 		driver = await startDriver();
 		browser = await driver.open();
 	});
@@ -33,15 +53,15 @@ describe('Stop during a streaming search', () => {
 		await page.setSearchMode(browser, 'streaming');
 		await page.typeName(browser, 'needle');
 		await page.chooseFolderScope(browser, [deep.root]);
+		await pressStopOnFirstMatches(browser);
 		await page.click(browser, 'Search');
 
-		// Stop as soon as some matches have arrived.
 		await browser.waitUntil(
-			async () => /^Streaming: scanned \d+ folders, [1-9]\d* results?$/.test(await page.statusHeadline(browser)),
-			{ ...WAIT, timeoutMsg: 'no progress arrived' }
+			async () =>
+				(await browser.execute(() => window.__kelvoStopPressedAt ?? null)) !== null &&
+				(await page.primaryButtonText(browser)) === 'Search',
+			{ ...WAIT, timeoutMsg: 'the search was not stopped' }
 		);
-		await page.click(browser, 'Stop');
-		await browser.waitUntil(async () => (await page.primaryButtonText(browser)) === 'Search', WAIT);
 
 		const headline = await page.statusHeadline(browser);
 		const kept = Number(/^(\d+) results?$/.exec(headline)?.[1]);
