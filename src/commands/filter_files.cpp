@@ -38,6 +38,8 @@ CommandResult save_filter_file(std::string_view path, std::string_view content) 
     const std::string_view target = platform::trim_and_unquote(path);
     if (target.empty()) return std::unexpected(std::string(PATH_IS_EMPTY));
     if (platform::has_nul(target)) return std::unexpected(failure(SAVE_FAILED, EINVAL));
+    // What could not be loaded back is not saved: refused before any folder or file is made.
+    if (content.size() > MAX_FILTER_FILE_SIZE) return std::unexpected(failure(SAVE_FAILED, EFBIG));
 
     if (const std::string_view parent = parent_part(target); !parent.empty()) {
         std::error_code error;

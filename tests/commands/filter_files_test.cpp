@@ -106,5 +106,24 @@ TEST(FilterFiles, LoadReadsAtMostOneMebibyte) {
     }
 }
 
+TEST(FilterFiles, SaveRefusesWhatLoadWouldRefuse) {
+    test::TempTree tree;
+    // The limit counts the bytes stored: 2 bytes a character here.
+    std::string wide;
+    for (std::size_t i = 0; i < MAX_FILTER_FILE_SIZE / 2; ++i) wide += "\xC3\xA9";
+    const std::string path = tree.path("at-cap.ksearch");
+    ASSERT_EQ(save_filter_file(path, wide), "null");
+    EXPECT_EQ(load_filter_file(path)->size(), MAX_FILTER_FILE_SIZE + 2);
+
+    const std::string kept = tree.file("kept.ksearch", "keep");
+    const std::string over = wide + "x";
+    EXPECT_EQ(save_filter_file(kept, over).error(),
+              "Failed to save filter file: File too large (os error 27)");
+    EXPECT_EQ(file_text(kept), "keep");
+    EXPECT_EQ(save_filter_file(tree.path("new/over.ksearch"), over).error(),
+              "Failed to save filter file: File too large (os error 27)");
+    EXPECT_FALSE(std::filesystem::exists(tree.path("new")));
+}
+
 }  // namespace
 }  // namespace kelvo::commands
