@@ -93,9 +93,21 @@ struct WindowIcon {
     std::array<std::uint8_t, SIDE * SIDE * 4> rgba{};
 };
 
+// Sent with every file of the page, and so in force in the page, its frames and its workers:
+// the page's own files; local files through the local-file protocol (read by fetch, shown as
+// images) and, for audio and video, by their file URLs; nothing from any network, no frame, no
+// plug-in, and no script made from text. Inline script and style stay allowed: the page's start
+// script is inline, and no file's contents ever reach the page as markup.
+inline constexpr std::string_view PAGE_CONTENT_SECURITY_POLICY =
+    "default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' asset: blob: data:; media-src file:; font-src 'self' data:; "
+    "connect-src 'self' asset:; worker-src 'self'; frame-src 'none'; object-src 'none'; "
+    "base-uri 'none'; form-action 'none'";
+
 struct ApplicationContext {
     Identity identity;
     WindowConfig window;
+    std::string_view content_security_policy = PAGE_CONTENT_SECURITY_POLICY;
     AssetProtocolConfig asset_protocol;
     EmbeddedAssets assets;
     WindowIcon icon;

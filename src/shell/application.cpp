@@ -93,7 +93,7 @@ void Application::create_window() {
 
 void Application::create_web_view() {
     g_autoptr(WebKitWebContext) web_context = make_web_context(context_.identity.identifier);
-    register_page_scheme(web_context, context_.assets);
+    register_page_scheme(web_context, context_);
     if (context_.asset_protocol.enabled) register_asset_scheme(web_context);
     if (builder_.automation_) {
         webkit_web_context_set_automation_allowed(web_context, TRUE);

@@ -8,9 +8,11 @@ namespace kelvo::shell {
 
 namespace {
 
+// A local file is never shown as a document: the web view would hand a PDF to its own viewer,
+// which runs the file's scripts.
 bool may_load_in_frame(std::string_view uri) {
-    return is_own_page(uri) || is_under_origin(uri, "asset://localhost") || uri == "about:blank" ||
-           uri == "about:srcdoc" || uri.starts_with("blob:") || uri.starts_with("data:");
+    return is_own_page(uri) || uri == "about:blank" || uri == "about:srcdoc" ||
+           uri.starts_with("blob:") || uri.starts_with("data:");
 }
 
 std::string_view request_uri(WebKitURIRequest* request) {

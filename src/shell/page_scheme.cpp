@@ -8,19 +8,22 @@ namespace kelvo::shell {
 namespace {
 
 void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
-    const auto& assets = *static_cast<const EmbeddedAssets*>(data);
+    const auto& app = *static_cast<const ApplicationContext*>(data);
+    const HeaderList headers{{"Content-Security-Policy", std::string(app.content_security_policy)}};
     const char* path = webkit_uri_scheme_request_get_path(request);
-    const auto* asset = assets.find(page_path_for(path != nullptr ? path : ""));
+    const auto* asset = app.assets.find(page_path_for(path != nullptr ? path : ""));
     if (asset == nullptr) {
-        finish_request(request, 404, "text/plain; charset=utf-8", std::string("Not found"), {});
+        finish_request(request, 404, "text/plain; charset=utf-8", std::string("Not found"),
+                       headers);
         return;
     }
-    auto bytes = assets.load(*asset);
+    auto bytes = app.assets.load(*asset);
     if (!bytes) {
-        finish_request(request, 500, "text/plain; charset=utf-8", std::move(bytes.error()), {});
+        finish_request(request, 500, "text/plain; charset=utf-8", std::move(bytes.error()),
+                       headers);
         return;
     }
-    finish_request(request, 200, content_type_for_path(asset->path), std::move(*bytes), {});
+    finish_request(request, 200, content_type_for_path(asset->path), std::move(*bytes), headers);
 }
 
 }  // namespace
@@ -29,9 +32,9 @@ bool is_under_origin(std::string_view uri, std::string_view origin) noexcept {
     return uri.starts_with(origin) && (uri.size() == origin.size() || uri[origin.size()] == '/');
 }
 
-void register_page_scheme(WebKitWebContext* context, const EmbeddedAssets& assets) {
+void register_page_scheme(WebKitWebContext* context, const ApplicationContext& app) {
     webkit_web_context_register_uri_scheme(context, PAGE_SCHEME, serve_page_file,
-                                           const_cast<EmbeddedAssets*>(&assets), nullptr);
+                                           const_cast<ApplicationContext*>(&app), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, PAGE_SCHEME);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, PAGE_SCHEME);

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/embedded_assets.h"
+#include "app/app_context.h"
 
 namespace kelvo::shell {
 
@@ -20,8 +20,9 @@ inline bool is_own_page(std::string_view uri) noexcept {
     return is_under_origin(uri, PAGE_ORIGIN);
 }
 
-// Serves the page's embedded files under kelvo://localhost/, decompressed per request.
-void register_page_scheme(WebKitWebContext* context, const EmbeddedAssets& assets);
+// Serves the page's embedded files under kelvo://localhost/, decompressed per request, each with
+// the context's content security policy. The context outlives the web context.
+void register_page_scheme(WebKitWebContext* context, const ApplicationContext& app);
 
 // Lets the page's audio and video elements play local files by their file:// URLs: the web
 // view's media engine reads only file, http(s), blob and data URLs, never a scheme of the
