@@ -1,13 +1,17 @@
 // Context menus and previews in the real window: text heads of small, huge, empty and missing
-// files, audio and video that play and seek, a huge media file, a folder of 800 entries, one
-// Escape for everything, and revealing in the file manager.
+// files, PDFs drawn by the page itself (a plain one, one with a script, a huge one, a broken
+// one), images small and too large, audio and video that play, seek and let their files go, a
+// huge media file, a folder of 800 entries, one Escape for everything, and revealing in the file
+// manager.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { closeSync, ftruncateSync, openSync, realpathSync, rmSync } from 'node:fs';
+import { closeSync, ftruncateSync, openSync, readdirSync, readlinkSync, realpathSync, rmSync, writeFileSync, writeSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { join } from 'node:path';
-import { before, describe, test } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import '../lib/dialog-answers.mjs';
-import { memoryOf, programPid } from '../lib/processes.mjs';
+import { makePdf, writeHugePdf } from '../lib/pdf-files.mjs';
+import { memoryOf, ownProcesses, programPid } from '../lib/processes.mjs';
 import { recordedCalls, recordPrograms } from '../lib/recording-programs.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
 import * as results from '../lib/results-page.mjs';
@@ -70,6 +74,91 @@ function makeSparse(path, bytes) {
 	closeSync(fd);
 }
 
+// A 1 x 1 PNG, and the start of one that announces far more data than any preview may read.
+const DOT_PNG = Buffer.from(
+	'89504e470d0a1a0a0000000d4948445200000001000000010806000000' +
+		'1f15c4890000000d4944415478da63f8cfc0f01f0005000201a5ee5d7b0000000049454e44ae426082',
+	'hex'
+);
+function makeHugePng(path, bytes) {
+	const head = Buffer.concat([
+		DOT_PNG.subarray(0, 33),
+		Buffer.from([0x80, 0, 0, 0]), // a data chunk of 2 GiB follows
+		Buffer.from('IDAT')
+	]);
+	const fd = openSync(path, 'w');
+	writeSync(fd, head);
+	ftruncateSync(fd, bytes);
+	closeSync(fd);
+}
+
+/** Counts every connection made to a listener on this machine's loopback. */
+async function connectionCounter() {
+	const server = createServer((socket) => {
+		server.connections += 1;
+		socket.destroy();
+	});
+	server.connections = 0;
+	await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+	return server;
+}
+
+/** The descriptors of a process that lead to `path`. */
+function descriptorsOf(pid, path) {
+	const fds = [];
+	for (const fd of readdirSync(`/proc/${pid}/fd`)) {
+		try {
+			if (readlinkSync(`/proc/${pid}/fd/${fd}`) === path) fds.push(fd);
+		} catch {
+			// closed meanwhile
+		}
+	}
+	return fds;
+}
+
+/** Waits until the program's web process holds no descriptor of the file. */
+async function waitUntilReleased(browser, path) {
+	const pid = webProcessPid();
+	await browser.waitUntil(async () => descriptorsOf(pid, path).length === 0, {
+		...WAIT,
+		timeoutMsg: `the web process still holds ${path} open`
+	});
+}
+
+/** The one web content process of the program. */
+function webProcessPid() {
+	const pids = ownProcesses('WebKitWebProces');
+	assert.equal(pids.length, 1, `web processes: ${pids}`);
+	return pids[0];
+}
+
+/** The pages of the previewed PDF that are drawn, each with its text and whether ink shows. */
+function pdfPages(browser) {
+	return browser.execute(() =>
+		[...document.querySelectorAll('[role="dialog"] [role="document"] [role="group"]')].map((page) => {
+			const canvas = page.querySelector('canvas');
+			let ink = false;
+			if (canvas && canvas.width > 0) {
+				const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+				for (let i = 0; i < pixels.length && !ink; i += 4) ink = pixels[i + 3] > 0 && pixels[i] < 128;
+			}
+			return { label: page.getAttribute('aria-label'), text: page.textContent.replace(/\s+/g, ' ').trim(), ink };
+		})
+	);
+}
+
+/** Waits until the previewed PDF's page `label` is drawn with `text`. */
+async function waitForPdfPage(browser, label, text) {
+	let pages = [];
+	await browser.waitUntil(
+		async () => {
+			pages = await pdfPages(browser);
+			return pages.some((page) => page.label === label && page.text.includes(text) && page.ink);
+		},
+		{ ...WAIT, timeoutMsg: `${label} not drawn with "${text}": ${JSON.stringify(pages)}` }
+	);
+}
+
 function previewTree() {
 	const files = {
 		'pv-utf8.txt': UTF8_TEXT,
@@ -79,6 +168,9 @@ function previewTree() {
 		'pv-gone.txt': 'removed before it is previewed',
 		'pv-data.bin': 'x',
 		'pv-tone.wav': toneWav(),
+		'pv-two.pdf': makePdf(['First page of two', 'Second page of two']),
+		'pv-broken.pdf': 'this is no PDF',
+		'pv-dot.png': DOT_PNG,
 		'pv-many/pv-inside.txt': 'x'
 	};
 	// 800 entries in all: 300 folders and 500 files, whose names do not match the search.
@@ -142,10 +234,21 @@ describe('context menus and previews', () => {
 	const program = useProgramWithTree(previewTree());
 	let root;
 
-	before(() => {
+	let listener;
+
+	before(async () => {
 		makeWebm(join(program.tree, 'pv-clip.webm'));
 		makeSparse(join(program.tree, 'pv-huge.mp4'), 4 * 1024 ** 3);
+		makeHugePng(join(program.tree, 'pv-huge.png'), 20 * 1024 ** 3);
+		writeHugePdf(join(program.tree, 'pv-large.pdf'), ['First page of 200 MiB'], 200 * 1024 ** 2);
+		writeHugePdf(join(program.tree, 'pv-huge.pdf'), ['Never shown'], 2 * 1024 ** 3);
+		listener = await connectionCounter();
+		// Posts to the listener, then never ends: run anywhere, it would freeze the window.
+		const script = `fetch("http://127.0.0.1:${listener.address().port}/leak", { method: "POST", body: "x" }); for (;;) {}`;
+		writeFileSync(join(program.tree, 'pv-script.pdf'), makePdf(['Scripted page'], { openActionScript: script }));
 	});
+
+	after(() => listener?.close());
 
 	async function openPreviewOf(name) {
 		await results.clickRow(program.browser, `${root}/${name}`, 'right');
@@ -162,7 +265,7 @@ describe('context menus and previews', () => {
 		const { browser, tree } = program;
 		root = realpathSync(tree);
 		await results.searchFolderByName(browser, 'pv-', root);
-		assert.equal(await page.statusHeadline(browser), '10 results');
+		assert.equal(await page.statusHeadline(browser), '17 results');
 		rmSync(`${root}/pv-gone.txt`);
 
 		const segments = root.split('/').filter(Boolean);
@@ -234,6 +337,8 @@ describe('context menus and previews', () => {
 		const at = await seekTo(program.browser, 'audio', 1.5);
 		assert.ok(Math.abs(at - 1.5) < 0.1, `seeked to ${at}`);
 		await closeWithEscape();
+		// The closed preview's player lets its file go.
+		await waitUntilReleased(program.browser, `${root}/pv-tone.wav`);
 	});
 
 	test('a WebM video plays in the video player and seeks', async () => {
@@ -248,6 +353,68 @@ describe('context menus and previews', () => {
 		const at = await seekTo(program.browser, 'video', 2);
 		assert.ok(Math.abs(at - 2) < 0.1, `seeked to ${at}`);
 		await closeWithEscape();
+		await waitUntilReleased(program.browser, `${root}/pv-clip.webm`);
+	});
+
+	test('a PDF is drawn by the page itself, its pages one below the other with their text', async () => {
+		const { browser } = program;
+		const shown = await openPreviewOf('pv-two.pdf');
+		assert.equal(shown.title, 'pv-two.pdf');
+		assert.equal(await browser.execute(() => document.querySelectorAll('iframe, embed, object').length), 0);
+		await waitForPdfPage(browser, 'Page 1', 'First page of two');
+		await browser.execute(() => {
+			const list = document.querySelector('[role="dialog"] [role="document"] [role="group"]').closest('[style*="overflow"]');
+			list.scrollTop = list.scrollHeight;
+		});
+		await waitForPdfPage(browser, 'Page 2', 'Second page of two');
+		await closeWithEscape();
+	});
+
+	test('a script in a PDF never runs: nothing reaches the network and the window keeps answering', async () => {
+		const { browser } = program;
+		await openPreviewOf('pv-script.pdf');
+		await waitForPdfPage(browser, 'Page 1', 'Scripted page');
+		assert.equal(await browser.execute(() => document.title), 'Kelvo Search');
+		assert.equal(listener.connections, 0);
+		await closeWithEscape();
+	});
+
+	test('a PDF of 200 MiB shows its first page by ranges; one of 2 GB is not opened', async () => {
+		const { browser } = program;
+		// Read whole, it would be refused: the protocol serves no file this large in one answer.
+		await openPreviewOf('pv-large.pdf');
+		await waitForPdfPage(browser, 'Page 1', 'First page of 200 MiB');
+		await closeWithEscape();
+
+		const web = webProcessPid();
+		const before = memoryOf(web);
+		const shown = await openPreviewOf('pv-huge.pdf');
+		assert.equal(shown.body, 'This file is too large to preview.');
+		await closeWithEscape();
+		const grown = memoryOf(web).rssMiB - before.rssMiB;
+		assert.ok(grown < 64, `the web process grew by ${grown.toFixed(0)} MiB`);
+	});
+
+	test('a file that is no PDF shows why in the error box', async () => {
+		const shown = await openPreviewOf('pv-broken.pdf');
+		assert.match(shown.body, /Invalid PDF structure/);
+		await closeWithEscape();
+	});
+
+	test('an image shows; one too large to read whole says so instead of flooding the window', async () => {
+		const { browser } = program;
+		await openPreviewOf('pv-dot.png');
+		const image = await browser.$('[role="dialog"] img[alt="pv-dot.png"]');
+		await browser.waitUntil(async () => (await image.getProperty('naturalWidth')) === 1, WAIT);
+		await closeWithEscape();
+
+		const web = webProcessPid();
+		const before = memoryOf(web);
+		const shown = await openPreviewOf('pv-huge.png');
+		assert.equal(shown.body, 'This file is too large to preview.');
+		await closeWithEscape();
+		const grown = memoryOf(web).rssMiB - before.rssMiB;
+		assert.ok(grown < 32, `the web process grew by ${grown.toFixed(1)} MiB`);
 	});
 
 	test('a 4 GiB media file settles without holding up the window or growing the program', async () => {

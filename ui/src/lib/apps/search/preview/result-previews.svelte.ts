@@ -15,6 +15,7 @@ import {
 	type MenuTarget
 } from './menu-controller.svelte';
 import { previewKindOf, type PreviewKind } from './preview-kind';
+import { loadImagePreview } from './image-file';
 import { loadTextPreview } from './text-head';
 
 /** A row's pointer event: the menu opens at it, and it goes no further than the row. */
@@ -40,6 +41,8 @@ class FilePreviewState {
 	text = $state('');
 	/** The file goes on past the text shown. */
 	truncated = $state(false);
+	/** An image's bytes, once read whole, as the page's own object URL. */
+	imageUrl = $state('');
 	loading = $state(false);
 	error = $state('');
 }
@@ -72,6 +75,21 @@ function createRequestGuard() {
 	return { cancel, begin };
 }
 
+/** The one object URL a preview shows at a time; releasing it frees the bytes it holds. */
+function createObjectUrlHolder() {
+	let held = '';
+	return {
+		hold(blob: Blob): string {
+			held = URL.createObjectURL(blob);
+			return held;
+		},
+		release(): void {
+			if (held !== '') URL.revokeObjectURL(held);
+			held = '';
+		}
+	};
+}
+
 export function createResultPreviews(options: ResultPreviewsOptions) {
 	const style = options.style ?? currentPathStyle();
 	const fetchFile = options.fetchFile ?? ((input, init) => fetch(input, init));
@@ -82,12 +100,14 @@ export function createResultPreviews(options: ResultPreviewsOptions) {
 	const filePreview = new FilePreviewState();
 	const folderPreview = new FolderPreviewState();
 	const fileRequests = createRequestGuard();
+	const images = createObjectUrlHolder();
 	const folderRequests = createRequestGuard();
 
 	const openInExplorer = (path: string) => options.openInExplorer(path);
 
 	async function openFilePreview(path: string, name: string): Promise<void> {
 		const request = fileRequests.begin();
+		images.release();
 		Object.assign(filePreview, {
 			open: true,
 			name,
@@ -96,6 +116,7 @@ export function createResultPreviews(options: ResultPreviewsOptions) {
 			url: '',
 			text: '',
 			truncated: false,
+			imageUrl: '',
 			loading: false,
 			error: ''
 		});
@@ -103,10 +124,17 @@ export function createResultPreviews(options: ResultPreviewsOptions) {
 		const file = toBackendPath(path, style);
 		const isMedia = filePreview.kind === 'audio' || filePreview.kind === 'video';
 		filePreview.url = isMedia ? mediaFileSrc(file) : convertFileSrc(file);
-		if (filePreview.kind !== 'text') return;
+		if (filePreview.kind !== 'text' && filePreview.kind !== 'image') return;
 
 		filePreview.loading = true;
 		try {
+			if (filePreview.kind === 'image') {
+				const result = await loadImagePreview(filePreview.url, request.signal, fetchFile);
+				if (!request.isCurrent()) return;
+				if (result.ok) filePreview.imageUrl = images.hold(result.image);
+				else filePreview.error = result.error;
+				return;
+			}
 			const result = await loadTextPreview(filePreview.url, request.signal, fetchFile);
 			if (!request.isCurrent()) return;
 			if (result.ok) {
@@ -124,7 +152,16 @@ export function createResultPreviews(options: ResultPreviewsOptions) {
 
 	function closeFilePreview(): void {
 		fileRequests.cancel();
-		Object.assign(filePreview, { open: false, text: '', truncated: false, error: '', url: '', loading: false });
+		images.release();
+		Object.assign(filePreview, {
+			open: false,
+			text: '',
+			truncated: false,
+			imageUrl: '',
+			error: '',
+			url: '',
+			loading: false
+		});
 	}
 
 	async function openFolderPreview(path: string, name: string): Promise<void> {

@@ -88,19 +88,33 @@ describe('createResultPreviews', () => {
 		expect(previews.filePreview).toMatchObject({ text: 'hello', truncated: false, loading: false, error: '' });
 	});
 
-	it('fetches nothing for a kind that is not text', async () => {
+	it('fetches nothing for a kind that is neither text nor image', async () => {
 		const fetchFile = vi.fn();
 		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'posix', fetchFile });
-		await previews.openFilePreview('/pics/a.png', 'a.png');
-		expect(previews.filePreview).toMatchObject({ kind: 'image', url: 'asset://localhost/%2Fpics%2Fa.png' });
 		// The media engine plays local files by their file URLs only.
 		await previews.openFilePreview('/clips/a b.webm', 'a b.webm');
 		expect(previews.filePreview).toMatchObject({ kind: 'video', url: 'file:///clips/a%20b.webm' });
 		await previews.openFilePreview('/music/a.wav', 'a.wav');
 		expect(previews.filePreview).toMatchObject({ kind: 'audio', url: 'file:///music/a.wav' });
+		await previews.openFilePreview('/docs/a.pdf', 'a.pdf');
+		expect(previews.filePreview).toMatchObject({ kind: 'pdf', url: 'asset://localhost/%2Fdocs%2Fa.pdf' });
 		await previews.openFilePreview('/bin/tool', 'tool');
 		expect(previews.filePreview).toMatchObject({ kind: 'unsupported', url: '' });
 		expect(fetchFile).not.toHaveBeenCalled();
+	});
+
+	it('shows an image from its bytes read whole, and lets them go when the preview closes', async () => {
+		const created = vi.fn(() => 'blob:kelvo://localhost/1');
+		const revoked = vi.fn();
+		vi.stubGlobal('URL', Object.assign(class extends URL {}, { createObjectURL: created, revokeObjectURL: revoked }));
+		const fetchFile = vi.fn(async () => new Response(new Uint8Array([1]), { status: 200 }));
+		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'posix', fetchFile });
+		await previews.openFilePreview('/pics/a.png', 'a.png');
+		expect(fetchFile.mock.calls[0][0]).toBe('asset://localhost/%2Fpics%2Fa.png');
+		expect(previews.filePreview).toMatchObject({ kind: 'image', imageUrl: 'blob:kelvo://localhost/1', loading: false });
+		previews.closeFilePreview();
+		expect(revoked).toHaveBeenCalledWith('blob:kelvo://localhost/1');
+		expect(previews.filePreview.imageUrl).toBe('');
 	});
 
 	it('drops the answer of a replaced or closed file preview and aborts its request', async () => {

@@ -1,5 +1,6 @@
 // A text preview shows the beginning of a file only: a match may be a log of gigabytes, and
 // reading it whole would stall the page and hold all of it in memory.
+import { failureMessage } from './failure-message';
 
 /** The most bytes of a file that a text preview reads. */
 export const TEXT_PREVIEW_BYTES = 256 * 1024;
@@ -49,10 +50,6 @@ async function readAtMost(
 		else reader.releaseLock();
 	}
 	return { bytes: bytes.subarray(0, filled), more };
-}
-
-function failureMessage(error: unknown): string {
-	return error instanceof Error && error.message !== '' ? error.message : 'Failed to load preview';
 }
 
 /**
