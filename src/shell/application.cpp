@@ -7,6 +7,7 @@
 #include "app/bridge_key.h"
 #include "shell/asset_scheme.h"
 #include "shell/navigation_guard.h"
+#include "shell/page_failure_dialog.h"
 #include "shell/page_scheme.h"
 
 namespace kelvo::shell {
@@ -153,9 +154,19 @@ void Application::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointe
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<Application*>(self)->queue_->start_new_page();
 }
 
-void Application::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason,
+// A dead page process leaves its last frame on screen with nothing behind it, the title bar's
+// window buttons included, so the page starts again in a new one, unless it keeps failing.
+void Application::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                       gpointer self) {
-    static_cast<Application*>(self)->queue_->start_new_page();
+    auto* app = static_cast<Application*>(self);
+    app->queue_->start_new_page();
+    // An end the program asked for itself is no failure, and what follows it is its own choice.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    if (app->page_failures_.record(CrashWindow::Clock::now())) {
+        close_after_page_failures(app->window_);
+    } else {
+        app->load_start_page();
+    }
 }
 
 void Application::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,

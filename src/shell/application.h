@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "app/crash_window.h"
 #include "dispatcher.h"
 #include "shell/bridge.h"
 #include "shell/color_scheme_follower.h"
@@ -73,6 +74,7 @@ class Application {
     std::unique_ptr<WindowOperations> window_operations_;
     std::unique_ptr<Bridge> bridge_;
     std::unique_ptr<ColorSchemeFollower> color_scheme_;
+    CrashWindow page_failures_;
 };
 
 }  // namespace kelvo::shell

@@ -1,5 +1,6 @@
 // Starts WebKitWebDriver and opens WebDriver sessions on the program's test executable.
 import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { remote } from 'webdriverio';
@@ -43,13 +44,13 @@ async function waitForDriver(port, child) {
 	throw new Error('WebKitWebDriver did not start');
 }
 
-/** A running WebKitWebDriver; `open()` starts a new instance of the program under it. */
-export async function startDriver() {
+/** A WebKitWebDriver listening on a port of its own, started with `args`. */
+async function launchDriver(args = []) {
 	const port = await freePort();
-	const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'inherit', 'inherit'] });
+	const child = spawn('WebKitWebDriver', [`--port=${port}`, ...args], { stdio: ['ignore', 'inherit', 'inherit'] });
 	await waitForDriver(port, child);
 	return {
-		open: () => openProgram(port),
+		port,
 		stop: async () => {
 			if (child.exitCode !== null) return;
 			const exited = new Promise((resolve) => child.once('exit', resolve));
@@ -59,7 +60,13 @@ export async function startDriver() {
 	};
 }
 
-async function openProgram(port) {
+/** A running WebKitWebDriver; `open()` starts a new instance of the program under it. */
+export async function startDriver() {
+	const driver = await launchDriver();
+	return { open: () => openProgram(driver.port), stop: driver.stop };
+}
+
+async function openSession(port, capabilities) {
 	const browser = await remote({
 		hostname: '127.0.0.1',
 		port,
@@ -68,14 +75,43 @@ async function openProgram(port) {
 		// Element commands and waitFor* wait this long for their element: a busy machine may take
 		// seconds to load a view's chunk or lay out a change, and nothing waits less.
 		waitforTimeout: 20_000,
-		capabilities: {
-			'webkitgtk:browserOptions': { binary: programPath(), args: [] },
-			'wdio:enforceWebDriverClassic': true
-		}
+		capabilities: { ...capabilities, 'wdio:enforceWebDriverClassic': true }
 	});
 	await browser.setTimeout({ script: 30_000 });
+	return browser;
+}
+
+async function openProgram(port) {
+	const browser = await openSession(port, {
+		'webkitgtk:browserOptions': { binary: programPath(), args: [] }
+	});
 	await waitForShell(browser);
 	return browser;
+}
+
+/** The address of the inspector server that WebKitWebDriver told the program `pid` to run. */
+function inspectorAddress(pid) {
+	const variable = readFileSync(`/proc/${pid}/environ`, 'utf8')
+		.split('\0')
+		.find((entry) => entry.startsWith('WEBKIT_INSPECTOR_SERVER='));
+	if (!variable) throw new Error(`the program ${pid} runs no inspector server`);
+	return variable.slice(variable.indexOf('=') + 1);
+}
+
+/**
+ * A new session on the program already running as `pid`, through a driver of its own that
+ * reaches it at its inspector server. WebKit ends a program's automation session when the page's
+ * process dies, and the driver that started the program cannot open another in it. The returned
+ * `stop()` ends that driver, not the program.
+ */
+export async function attachToProgram(pid) {
+	const driver = await launchDriver([`--target=${inspectorAddress(pid)}`]);
+	try {
+		return { browser: await openSession(driver.port, {}), stop: driver.stop };
+	} catch (error) {
+		await driver.stop();
+		throw error;
+	}
 }
 
 /** Waits until the page's window shell has rendered inside the program's window. */

@@ -51,3 +51,13 @@ export function programPid() {
 	if (pids.length !== 1) throw new Error(`expected one running program, found ${pids.length}`);
 	return pids[0];
 }
+
+/** Whether the process still runs: false once it has exited, reaped or not. */
+export function isRunning(pid) {
+	try {
+		const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+		return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+	} catch {
+		return false;
+	}
+}
