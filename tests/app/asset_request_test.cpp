@@ -55,6 +55,8 @@ TEST(ByteRange, LongRangesAreCutToTheCap) {
     EXPECT_EQ(show(parse_range_header("bytes=-10", 1000, 64)), "990-999");
 }
 
+constexpr std::string_view PAGE_ORIGIN = "kelvo://localhost";
+
 std::string url_path_of(const std::string& path) {
     std::string url = "/";
     for (const char c : path) url += c == '/' ? std::string("%2F") : std::string(1, c);
@@ -100,10 +102,10 @@ TEST(AssetRequest, StatusesForWhatIsNotAReadableFile) {
         {"/%zz", 400},
     };
     for (const auto& [url, status] : cases) {
-        const auto answer = answer_asset_request(url, std::nullopt);
+        const auto answer = answer_asset_request({url}, PAGE_ORIGIN);
         EXPECT_EQ(answer.status, status) << url;
         EXPECT_TRUE(std::holds_alternative<std::string>(answer.body)) << url;
-        EXPECT_EQ(header(answer, "Access-Control-Allow-Origin"), "*") << url;
+        EXPECT_EQ(header(answer, "Access-Control-Allow-Origin"), PAGE_ORIGIN) << url;
     }
 }
 
@@ -111,7 +113,7 @@ TEST(AssetRequest, StatusesForWhatIsNotAReadableFile) {
 // the page may read a cross-origin answer's range headers only where they are exposed.
 HeaderList file_headers(std::optional<std::string> content_range) {
     HeaderList headers{
-        {"Access-Control-Allow-Origin", "*"},
+        {"Access-Control-Allow-Origin", std::string(PAGE_ORIGIN)},
         {"Access-Control-Expose-Headers", "Content-Range, Accept-Ranges, Content-Length"},
         {"Accept-Ranges", "bytes"},
     };
@@ -123,26 +125,68 @@ TEST(AssetRequest, WholeFileRangeAndUnsatisfiableRange) {
     test::TempTree tree;
     const auto path = tree.file("clip.webm", "0123456789");
 
-    auto whole = answer_asset_request(url_path_of(path), std::nullopt);
+    auto whole = answer_asset_request({url_path_of(path)}, PAGE_ORIGIN);
     EXPECT_EQ(whole.status, 200);
     EXPECT_EQ(whole.content_type, "video/webm");
     EXPECT_EQ(whole.headers, file_headers(std::nullopt));
     EXPECT_EQ(streamed_body(whole), "0123456789");
 
-    auto part = answer_asset_request(url_path_of(path), "bytes=2-", 4);
+    auto part = answer_asset_request({url_path_of(path), "bytes=2-"}, PAGE_ORIGIN, 4);
     EXPECT_EQ(part.status, 206);
     EXPECT_EQ(part.headers, file_headers("bytes 2-5/10"));
     EXPECT_EQ(streamed_body(part), "2345");
 
-    const auto beyond = answer_asset_request(url_path_of(path), "bytes=10-");
+    const auto beyond = answer_asset_request({url_path_of(path), "bytes=10-"}, PAGE_ORIGIN);
     EXPECT_EQ(beyond.status, 416);
     EXPECT_EQ(text_body(beyond), "Range not satisfiable");
     EXPECT_EQ(beyond.headers, file_headers("bytes */10"));
 }
 
+TEST(AssetRequest, OnlyThePageOrARequestWithoutOriginMayRead) {
+    test::TempTree tree;
+    const auto present = url_path_of(tree.file("notes.txt", "text"));
+    const auto missing = url_path_of(tree.path("missing.txt"));
+    struct Case {
+        std::optional<std::string_view> origin;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {std::nullopt, true},
+        {"kelvo://localhost", true},
+        {"null", false},
+        {"https://example.com", false},
+        {"kelvo://localhost.example.com", false},
+        {"kelvo://localhost/", false},
+        {"KELVO://localhost", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const auto shown = std::string(c.origin.value_or("<none>"));
+        auto get = answer_asset_request({present, std::nullopt, c.origin}, PAGE_ORIGIN);
+        const auto preflight = answer_asset_preflight(c.origin, PAGE_ORIGIN);
+        EXPECT_EQ(header(get, "Access-Control-Allow-Origin"), PAGE_ORIGIN) << shown;
+        EXPECT_EQ(header(preflight, "Access-Control-Allow-Origin"), PAGE_ORIGIN) << shown;
+        if (c.allowed) {
+            EXPECT_EQ(get.status, 200) << shown;
+            EXPECT_EQ(streamed_body(get), "text") << shown;
+            EXPECT_EQ(preflight.status, 204) << shown;
+            EXPECT_EQ(header(preflight, "Access-Control-Allow-Headers"), "Range") << shown;
+        } else {
+            EXPECT_EQ(get.status, 403) << shown;
+            EXPECT_EQ(text_body(get), "Only the program's page may read local files") << shown;
+            EXPECT_EQ(preflight.status, 403) << shown;
+            EXPECT_EQ(header(preflight, "Access-Control-Allow-Methods"), "<none>") << shown;
+            // Refused before the file is looked for: a foreign page learns nothing of it.
+            EXPECT_EQ(answer_asset_request({missing, std::nullopt, c.origin}, PAGE_ORIGIN).status,
+                      403)
+                << shown;
+        }
+    }
+}
+
 TEST(AssetRequest, AnEmptyFileIsServedWhole) {
     test::TempTree tree;
-    auto answer = answer_asset_request(url_path_of(tree.file("empty.txt", "")), std::nullopt);
+    auto answer = answer_asset_request({url_path_of(tree.file("empty.txt", ""))}, PAGE_ORIGIN);
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(streamed_body(answer), "");
 }
@@ -183,7 +227,7 @@ TEST(AssetRequest, RangeBeyondWhatTheFileHoldsIsUnsatisfiable) {
         GTEST_SKIP() << path << " reports " << st.st_size << " bytes here, not the 4096 it "
                      << "reports while holding fewer";
     }
-    const auto answer = answer_asset_request(url_path_of(path), "bytes=2000-2999");
+    const auto answer = answer_asset_request({url_path_of(path), "bytes=2000-2999"}, PAGE_ORIGIN);
     EXPECT_EQ(answer.status, 416);
     EXPECT_EQ(text_body(answer), "Range not satisfiable");
     EXPECT_EQ(answer.headers, file_headers("bytes */4096"));

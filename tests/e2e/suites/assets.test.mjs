@@ -37,6 +37,34 @@ describe('files served to the page', () => {
 		assert.equal(answer.body, TEXT);
 	});
 
+	test('a frame of an opaque origin may not read a local file that the page itself reads', async () => {
+		const url = await assetUrl(join(program.tree, 'notes.txt'));
+		assert.equal((await fetchFromPage(program.browser, url)).status, 200);
+		// A sandboxed frame made by the page's script: its origin is "null", as a hostile
+		// document's shown in a frame would be.
+		const framed = await program.browser.executeAsync((url, done) => {
+			const frame = document.createElement('iframe');
+			frame.sandbox = 'allow-scripts';
+			frame.hidden = true;
+			const onMessage = (event) => {
+				if (event.source !== frame.contentWindow) return;
+				window.removeEventListener('message', onMessage);
+				frame.remove();
+				done(event.data);
+			};
+			window.addEventListener('message', onMessage);
+			frame.srcdoc = `<script>
+				const report = (outcome) => parent.postMessage({ origin: self.origin, ...outcome }, '*');
+				fetch(${JSON.stringify(url)}).then(
+					async (response) => report({ status: response.status, body: await response.text() }),
+					(error) => report({ failure: String(error) }));
+			<\/script>`;
+			document.body.append(frame);
+		}, url);
+		assert.equal(framed.origin, 'null');
+		assert.match(framed.failure ?? '', /TypeError/, JSON.stringify(framed));
+	});
+
 	test('a missing local file is 404', async () => {
 		const answer = await fetchFromPage(program.browser, await assetUrl(join(program.tree, 'absent.txt')));
 		assert.equal(answer.status, 404);
