@@ -5,26 +5,19 @@
 // time of a plain WebDriver call while the requests are open, and the web content process's
 // memory beside it. Figures only; nothing is asserted.
 // Usage: KELVO_E2E_PROGRAM=<test executable> tests/e2e/on-display.sh node ../../bench/shell/range-memory.mjs
-import { closeSync, openSync, ftruncateSync } from 'node:fs';
-import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { closeProgram, startDriver } from '../../tests/e2e/lib/driver.mjs';
-import { memoryOf, ownProcesses, programPid } from '../../tests/e2e/lib/processes.mjs';
-import { makeTree, removeTree } from '../../tests/e2e/lib/tree.mjs';
+import { memoryOf, programPid, webProcessesMiB } from '../../tests/e2e/lib/processes.mjs';
+import { makeSparseFile, makeTree, removeTree } from '../../tests/e2e/lib/tree.mjs';
 
 const REQUESTS = 200;
 const FILE_BYTES = 10 * 1000 ** 3;
 const SETTLE_MS = 20_000;
 
 const root = makeTree({});
-const file = join(root, 'huge.bin');
-const fd = openSync(file, 'w');
-ftruncateSync(fd, FILE_BYTES);
-closeSync(fd);
+const file = makeSparseFile(root, 'huge.bin', FILE_BYTES);
 
 const mib = (value) => `${value.toFixed(0)} MiB`;
-const webProcessesMiB = () =>
-	ownProcesses('WebKitWebProces').reduce((sum, pid) => sum + (memoryOf(pid)?.rssMiB ?? 0), 0);
 
 const driver = await startDriver();
 let browser;

@@ -104,6 +104,9 @@ AssetAnswer answer_asset_request(const AssetRequest& request, std::string_view p
     }
     const auto* part = std::get_if<ByteRange>(&range);
     if (part == nullptr) {
+        if (size > platform::MAX_READ_FILE_SIZE) {
+            return failure(std::move(headers), 413, "File too large to send whole");
+        }
         return streamed(200, *path, std::move(headers), FileSpan(std::move(*fd), 0, size));
     }
     // A file that ends before the range begins (it shrank since it was measured, or it reports

@@ -50,7 +50,12 @@ AssetAnswer answer_asset_preflight(std::optional<std::string_view> origin,
 
 // Answers a GET of the local-file protocol. Blocks on the file system, so it runs off the main
 // thread; never opens for reading anything but a regular file, so a FIFO or a device cannot
-// stall it.
+// stall it. A file larger than the limit of whole-file reads (platform::MAX_READ_FILE_SIZE) is
+// not sent whole: asked for whole (no Range header, or one that is ignored), it is answered
+// "413 Content Too Large". The web view holds a whole answer in its web process as it arrives,
+// whether or not the page can use it (an image keeps every byte it is given), so a huge file
+// shown as an image would fill that process's memory and stall the page; a reader of large
+// files asks for ranges.
 AssetAnswer answer_asset_request(const AssetRequest& request, std::string_view page_origin,
                                  std::uint64_t max_range_length = MAX_ASSET_RANGE_LENGTH);
 

@@ -7,6 +7,7 @@
 #include "app/asset_path.h"
 #include "app/byte_range.h"
 #include "app/file_span.h"
+#include "platform/read_file.h"
 #include "support/temp_tree.h"
 
 namespace kelvo {
@@ -140,6 +141,31 @@ TEST(AssetRequest, WholeFileRangeAndUnsatisfiableRange) {
     EXPECT_EQ(beyond.status, 416);
     EXPECT_EQ(text_body(beyond), "Range not satisfiable");
     EXPECT_EQ(beyond.headers, file_headers("bytes */10"));
+}
+
+TEST(AssetRequest, AFileBeyondTheReadLimitIsServedInRangesOnly) {
+    test::TempTree tree;
+    const auto at_limit = tree.file("at-limit.png");
+    const auto beyond = tree.file("beyond.png");
+    ASSERT_EQ(::truncate(at_limit.c_str(), platform::MAX_READ_FILE_SIZE), 0);
+    ASSERT_EQ(::truncate(beyond.c_str(), platform::MAX_READ_FILE_SIZE + 1), 0);
+
+    const auto whole = answer_asset_request({url_path_of(at_limit)}, PAGE_ORIGIN);
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(std::get<FileSpan>(whole.body).left(), platform::MAX_READ_FILE_SIZE);
+
+    // Asked for whole: without a range, or with one that is ignored.
+    const std::optional<std::string_view> whole_asks[] = {std::nullopt, "bytes=5-2"};
+    for (const auto& range : whole_asks) {
+        const auto refused = answer_asset_request({url_path_of(beyond), range}, PAGE_ORIGIN);
+        EXPECT_EQ(refused.status, 413) << range.value_or("<none>");
+        EXPECT_EQ(text_body(refused), "File too large to send whole");
+        EXPECT_EQ(refused.headers, file_headers(std::nullopt));
+    }
+
+    const auto part = answer_asset_request({url_path_of(beyond), "bytes=-10"}, PAGE_ORIGIN);
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(header(part, "Content-Range"), "bytes 67108855-67108864/67108865");
 }
 
 TEST(AssetRequest, OnlyThePageOrARequestWithoutOriginMayRead) {

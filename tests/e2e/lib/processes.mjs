@@ -45,6 +45,11 @@ export function ownProcesses(prefix) {
 	return [...descendants()].filter(([, p]) => p.name.startsWith(prefix)).map(([pid]) => pid);
 }
 
+/** The resident memory of this test's web content processes together, in MiB. */
+export function webProcessesMiB() {
+	return ownProcesses('WebKitWebProces').reduce((sum, pid) => sum + (memoryOf(pid)?.rssMiB ?? 0), 0);
+}
+
 /** The pid of the running program (the test executable); throws when there is not exactly one. */
 export function programPid() {
 	const pids = ownProcesses('kelvo-search');
