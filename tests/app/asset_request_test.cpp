@@ -38,11 +38,36 @@ TEST(ByteRange, Forms) {
         const char* expected;
     };
     const Case cases[] = {
-        {std::nullopt, 100, "whole"},  {"bytes=0-9", 100, "0-9"},   {"bytes=10-", 100, "10-99"},
-        {"bytes=-10", 100, "90-99"},   {"bytes=-500", 100, "0-99"}, {"bytes=90-500", 100, "90-99"},
-        {"bytes=99-99", 100, "99-99"}, {"bytes=100-", 100, "416"},  {"bytes=-0", 100, "416"},
-        {"bytes=0-", 0, "416"},        {"bytes=5-2", 100, "whole"}, {"bytes=0-1,5-6", 100, "whole"},
-        {"items=0-1", 100, "whole"},   {"bytes=a-b", 100, "whole"}, {"bytes=-", 100, "whole"},
+        {std::nullopt, 100, "whole"},
+        {"bytes=0-9", 100, "0-9"},
+        {"bytes=10-", 100, "10-99"},
+        {"bytes=-10", 100, "90-99"},
+        {"bytes=-500", 100, "0-99"},
+        {"bytes=90-500", 100, "90-99"},
+        {"bytes=99-99", 100, "99-99"},
+        {"bytes=100-", 100, "416"},
+        {"bytes=-0", 100, "416"},
+        {"bytes=0-", 0, "416"},
+        {"bytes=5-2", 100, "whole"},
+        {"items=0-1", 100, "whole"},
+        {"bytes=a-b", 100, "whole"},
+        {"bytes=-", 100, "whole"},
+        {"bytes=+1-2", 100, "whole"},
+        // Several ranges: the first that lies in the file, alone.
+        {"bytes=0-1,4-5", 100, "0-1"},
+        {"bytes=200-300,-0,4-5", 100, "4-5"},
+        {"bytes=200-,-0", 100, "416"},
+        {"bytes= 0-1 , ,4-5", 100, "0-1"},
+        {"bytes=0-1,x", 100, "whole"},
+        {"bytes=0-1,5-2", 100, "whole"},
+        {"bytes=,", 100, "whole"},
+        // Numbers too large for 64 bits lie past the end of any file.
+        {"bytes=99999999999999999999-", 100, "416"},
+        {"bytes=18446744073709551615-", 100, "416"},
+        {"bytes=0-99999999999999999999", 100, "0-99"},
+        {"bytes=-99999999999999999999", 100, "0-99"},
+        {"bytes=99999999999999999999-,5-6", 100, "5-6"},
+        {"bytes=99999999999999999999x-", 100, "whole"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(show(parse_range_header(c.header, c.size, 0)), c.expected)
@@ -54,6 +79,8 @@ TEST(ByteRange, LongRangesAreCutToTheCap) {
     EXPECT_EQ(show(parse_range_header("bytes=0-", 1000, 64)), "0-63");
     EXPECT_EQ(show(parse_range_header("bytes=100-199", 1000, 64)), "100-163");
     EXPECT_EQ(show(parse_range_header("bytes=-10", 1000, 64)), "990-999");
+    EXPECT_EQ(show(parse_range_header("bytes=2000-,100-", 1000, 64)), "100-163");
+    EXPECT_EQ(show(parse_range_header("bytes=-99999999999999999999", 1000, 64)), "0-63");
 }
 
 constexpr std::string_view PAGE_ORIGIN = "kelvo://localhost";
@@ -136,6 +163,12 @@ TEST(AssetRequest, WholeFileRangeAndUnsatisfiableRange) {
     EXPECT_EQ(part.status, 206);
     EXPECT_EQ(part.headers, file_headers("bytes 2-5/10"));
     EXPECT_EQ(streamed_body(part), "2345");
+
+    // Of several ranges, the first in the file is answered, and its Content-Range says which.
+    auto listed = answer_asset_request({url_path_of(path), "bytes=20-30,4-5,7-8"}, PAGE_ORIGIN);
+    EXPECT_EQ(listed.status, 206);
+    EXPECT_EQ(listed.headers, file_headers("bytes 4-5/10"));
+    EXPECT_EQ(streamed_body(listed), "45");
 
     const auto beyond = answer_asset_request({url_path_of(path), "bytes=10-"}, PAGE_ORIGIN);
     EXPECT_EQ(beyond.status, 416);
