@@ -6,9 +6,8 @@
 // Usage: KELVO_E2E_PROGRAM=<test executable> tests/e2e/on-display.sh node ../../bench/shell/image-memory.mjs
 import { setTimeout as sleep } from 'node:timers/promises';
 import { crc32 } from 'node:zlib';
-import { closeProgram, startDriver } from '../../tests/e2e/lib/driver.mjs';
-import { programPid, webProcessesMiB } from '../../tests/e2e/lib/processes.mjs';
-import { makeSparseFile, makeTree, removeTree } from '../../tests/e2e/lib/tree.mjs';
+import { webProcessesMiB } from '../../tests/e2e/lib/processes.mjs';
+import { withProgramAndFile } from './program-with-file.mjs';
 
 const FILE_BYTES = 20 * 1000 ** 3;
 const WATCH_SECONDS = 30;
@@ -36,19 +35,9 @@ const start = Buffer.concat([
 	chunk('IDAT', 2 ** 31 - 1, Buffer.from([0x78, 0x9c]))
 ]);
 
-const root = makeTree({});
-const file = makeSparseFile(root, 'disk.png', FILE_BYTES, start);
-
 const mib = (value) => `${value.toFixed(0)} MiB`;
 
-const driver = await startDriver();
-let browser;
-let pid;
-let stuck = false;
-try {
-	browser = await driver.open();
-	pid = programPid();
-	const url = await browser.execute((path) => window.__KELVO_BRIDGE__.convertFileSrc(path), file);
+await withProgramAndFile('disk.png', FILE_BYTES, start, async ({ browser, pid, url }) => {
 	// The page goes on settling (chunks, fonts, compiled code) for a few seconds after it shows.
 	await sleep(SETTLE_MS);
 	console.log(`A ${FILE_BYTES / 1000 ** 3} GB sparse file that starts as a PNG, shown in an <img>:`);
@@ -68,13 +57,8 @@ try {
 		browser.execute(() => 1).then(() => true, () => false),
 		sleep(CALL_LIMIT_MS).then(() => false)
 	]);
-	stuck = !answered;
 	const callTime = answered ? `${(performance.now() - callStart).toFixed(0)} ms` : `no answer in ${CALL_LIMIT_MS / 1000} s`;
 	console.log(`  plain WebDriver call then      ${callTime}`);
-} finally {
 	// A page that does not answer cannot be closed through the driver.
-	if (stuck) process.kill(pid, 'SIGKILL');
-	if (browser) await closeProgram(browser);
-	await driver.stop();
-	removeTree(root);
-}
+	if (!answered) process.kill(pid, 'SIGKILL');
+});

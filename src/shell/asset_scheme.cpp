@@ -13,7 +13,19 @@ namespace kelvo::shell {
 
 namespace {
 
+// A request being answered. The web view gives no signal when it stops a request before its
+// answer is begun (the page aborted the fetch, dropped the image, or went away): the cancellable
+// it stops a request's reading with exists only once the answer is begun, and an answer begun
+// for a stopped request is still read to its end, for nobody. What it does is drop its own
+// reference to the request, so the job holds the request weakly, and a request gone by the time
+// its answer is ready gets none.
 struct AssetJob {
+    explicit AssetJob(WebKitURISchemeRequest* request) { g_weak_ref_init(&this->request, request); }
+    ~AssetJob() { g_weak_ref_clear(&request); }
+    AssetJob(const AssetJob&) = delete;
+    AssetJob& operator=(const AssetJob&) = delete;
+
+    GWeakRef request;
     std::string url_path;
     std::optional<std::string> range_header;
     std::optional<std::string> origin_header;
@@ -34,10 +46,13 @@ void read_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
     g_task_return_boolean(task, TRUE);
 }
 
-void on_read(GObject*, GAsyncResult* result, gpointer data) {
-    // The request's reference taken when the read began.
-    g_autoptr(WebKitURISchemeRequest) request = static_cast<WebKitURISchemeRequest*>(data);
-    auto& answer = static_cast<AssetJob*>(g_task_get_task_data(G_TASK(result)))->answer;
+void on_read(GObject*, GAsyncResult* result, gpointer) {
+    auto& job = *static_cast<AssetJob*>(g_task_get_task_data(G_TASK(result)));
+    g_autoptr(WebKitURISchemeRequest) request =
+        static_cast<WebKitURISchemeRequest*>(g_weak_ref_get(&job.request));
+    // Stopped meanwhile: the answer's file is closed with the job.
+    if (request == nullptr) return;
+    auto& answer = job.answer;
     if (auto* span = std::get_if<FileSpan>(&answer.body)) {
         const auto length = static_cast<gint64>(span->left());
         finish_request(request, answer.status, answer.content_type,
@@ -56,12 +71,12 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
                        std::move(std::get<std::string>(answer.body)), answer.headers);
         return;
     }
-    auto* job = new AssetJob;
+    auto* job = new AssetJob(request);
     const char* path = webkit_uri_scheme_request_get_path(request);
     job->url_path = path != nullptr ? path : "";
     job->range_header = request_header(request, "Range");
     job->origin_header = request_header(request, "Origin");
-    g_autoptr(GTask) task = g_task_new(nullptr, nullptr, on_read, g_object_ref(request));
+    g_autoptr(GTask) task = g_task_new(nullptr, nullptr, on_read, nullptr);
     g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<AssetJob*>(p); });
     g_task_run_in_thread(task, read_in_thread);
 }

@@ -1,6 +1,6 @@
 // The program's processes as the system sees them: the program itself and the web content
 // processes it starts, found among this test process's descendants, with their memory.
-import { readdirSync, readFileSync } from 'node:fs';
+import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
 
 /** Every process below this one: pid → { name, parent }. */
 function descendants() {
@@ -34,6 +34,27 @@ export function memoryOf(pid) {
 	} catch {
 		return null;
 	}
+}
+
+/** Processor time (user and system, all threads) the process has used, in seconds. */
+export function cpuSecondsOf(pid) {
+	const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+	const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+	// utime and stime, the 14th and 15th fields, in clock ticks (100 a second on Linux).
+	return (Number(fields[11]) + Number(fields[12])) / 100;
+}
+
+/** How many of the process's open descriptors lead to `path`. */
+export function descriptorsOf(pid, path) {
+	let count = 0;
+	for (const fd of readdirSync(`/proc/${pid}/fd`)) {
+		try {
+			if (readlinkSync(`/proc/${pid}/fd/${fd}`) === path) count += 1;
+		} catch {
+			// closed meanwhile
+		}
+	}
+	return count;
 }
 
 /**

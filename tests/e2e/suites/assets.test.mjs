@@ -1,10 +1,34 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { fetchFromPage } from '../lib/page.mjs';
+import { cpuSecondsOf, descriptorsOf, programPid } from '../lib/processes.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
+import { makeSparseFile } from '../lib/tree.mjs';
 
 const TEXT = 'Kelvo preview: grüße, 数字 and a newline\n';
+// The largest file the program answers whole (its limit of whole-file reads).
+const WHOLE_FILE_LIMIT = 64 * 1024 * 1024;
+const RELEASE_TIMEOUT_MS = 20_000;
+
+/**
+ * Waits until the program holds no descriptor of `path` and was idle for a whole second (used
+ * under a tenth of a second of processor time in it); gives how long that took, in ms.
+ */
+async function waitUntilReleased(pid, path) {
+	const start = performance.now();
+	for (;;) {
+		const before = cpuSecondsOf(pid);
+		await sleep(1000);
+		const busy = cpuSecondsOf(pid) - before;
+		const held = descriptorsOf(pid, path);
+		if (held === 0 && busy < 0.1) return performance.now() - start;
+		if (performance.now() - start > RELEASE_TIMEOUT_MS) {
+			throw new Error(`after ${RELEASE_TIMEOUT_MS / 1000} s the program still holds ${held} descriptors of the file and used ${busy.toFixed(2)} s of processor in the last second`);
+		}
+	}
+}
 
 describe('files served to the page', () => {
 	const program = useProgramWithTree({ 'notes.txt': TEXT, 'name with #?%.txt': 'odd name' });
@@ -73,6 +97,27 @@ describe('files served to the page', () => {
 	test('no script of the page may read a local file by its file URL', async () => {
 		const answer = await fetchFromPage(program.browser, `file://${join(program.tree, 'notes.txt')}`);
 		assert.match(answer.failure ?? '', /TypeError/, JSON.stringify(answer));
+	});
+
+	test('fetches that the page drops before their answers leave nothing reading the file', async () => {
+		// Each answer, once begun, would stream 64 MiB: two hundred of them read for well over a
+		// minute, so what is left after the aborts is plain long before the bound runs out.
+		const file = makeSparseFile(program.tree, 'at-limit.bin', WHOLE_FILE_LIMIT);
+		const url = await assetUrl(file);
+		const pid = programPid();
+		await program.browser.execute((url) => {
+			for (let i = 0; i < 200; i += 1) {
+				const controller = new AbortController();
+				fetch(url, { signal: controller.signal }).catch(() => {});
+				controller.abort();
+			}
+		}, url);
+		// The program takes requests up in order: once a later one is answered, it has taken up
+		// (and opened the file for) every dropped one.
+		const later = await fetchFromPage(program.browser, url, { Range: 'bytes=0-0' });
+		assert.equal(later.status, 206);
+		const ms = await waitUntilReleased(pid, file);
+		console.log(`200 dropped fetches released after ${(ms / 1000).toFixed(1)} s`);
 	});
 
 	test('a byte range of a local file is served as partial content', async () => {
