@@ -264,17 +264,18 @@ TEST(FileSpan, ReadsItsRunAndNoMore) {
     EXPECT_EQ(middle.left(), 0u);
     EXPECT_EQ(middle.read(buffer).value(), 0u);
 
-    // The file shrinks while its span is read: the run ends where the file now ends.
+    // The file shrinks while its span is read: what is still there is read, then the run fails
+    // where the file now ends, rather than passing for the whole run.
     FileSpan shrinking(open(), 0, 10);
     ASSERT_EQ(shrinking.read(std::span(buffer, 2)).value(), 2u);
     ASSERT_EQ(::truncate(path.c_str(), 5), 0);
     ASSERT_EQ(shrinking.read(buffer).value(), 3u);
     EXPECT_EQ(std::string_view(buffer, 3), "cde");
-    EXPECT_EQ(shrinking.read(buffer).value(), 0u);
-    EXPECT_EQ(shrinking.left(), 0u);
+    EXPECT_EQ(shrinking.read(buffer), std::unexpected(EIO));
+    EXPECT_EQ(shrinking.left(), 5u);
 }
 
-TEST(AssetRequest, RangeBeyondWhatTheFileHoldsIsUnsatisfiable) {
+TEST(AssetRequest, AFileThatHoldsLessThanItReports) {
     // A kernel attribute file reports 4096 bytes but holds a few dozen: the same as a file that
     // shrank between being measured and being read.
     const std::string path = "/sys/kernel/mm/transparent_hugepage/enabled";
@@ -290,6 +291,12 @@ TEST(AssetRequest, RangeBeyondWhatTheFileHoldsIsUnsatisfiable) {
     EXPECT_EQ(answer.status, 416);
     EXPECT_EQ(text_body(answer), "Range not satisfiable");
     EXPECT_EQ(answer.headers, file_headers("bytes */4096"));
+
+    // Asked for whole, it is answered for the 4096 bytes it reports, and its body fails where
+    // the file ends instead of passing for all of it.
+    auto whole = answer_asset_request({url_path_of(path)}, PAGE_ORIGIN);
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(streamed_body(whole), "<failed>");
 }
 
 }  // namespace

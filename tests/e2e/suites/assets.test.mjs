@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
+import { statSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fetchFromPage } from '../lib/page.mjs';
@@ -118,6 +119,29 @@ describe('files served to the page', () => {
 		assert.equal(later.status, 206);
 		const ms = await waitUntilReleased(pid, file);
 		console.log(`200 dropped fetches released after ${(ms / 1000).toFixed(1)} s`);
+	});
+
+	test("a file that holds less than its answer promised fails the page's read", async (t) => {
+		// A kernel attribute file reports 4096 bytes but holds a few dozen: its answer ends early
+		// every time, as one of a file cut short while it streams does.
+		const path = '/sys/kernel/mm/transparent_hugepage/enabled';
+		const size = statSync(path, { throwIfNoEntry: false })?.size;
+		if (size !== 4096) {
+			t.skip(`${path} is absent here or reports ${size} bytes, not the 4096 it reports while holding fewer`);
+			return;
+		}
+		const outcome = await program.browser.executeAsync((url, done) => {
+			fetch(url).then(
+				(response) =>
+					response.text().then(
+						(body) => done({ status: response.status, read: body.length }),
+						(error) => done({ status: response.status, readFailure: String(error) })
+					),
+				(error) => done({ fetchFailure: String(error) })
+			);
+		}, await assetUrl(path));
+		assert.equal(outcome.status, 200, JSON.stringify(outcome));
+		assert.match(outcome.readFailure ?? '', /TypeError/, JSON.stringify(outcome));
 	});
 
 	test('a byte range of a local file is served as partial content', async () => {
