@@ -5,33 +5,17 @@
 // time of a plain WebDriver call while the requests are open, and the web content process's
 // memory beside it. Figures only; nothing is asserted.
 // Usage: KELVO_E2E_PROGRAM=<test executable> tests/e2e/on-display.sh node ../../bench/shell/range-memory.mjs
-import { closeSync, openSync, ftruncateSync } from 'node:fs';
-import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { closeProgram, startDriver } from '../../tests/e2e/lib/driver.mjs';
-import { memoryOf, ownProcesses, programPid } from '../../tests/e2e/lib/processes.mjs';
-import { makeTree, removeTree } from '../../tests/e2e/lib/tree.mjs';
+import { memoryOf, webProcessesMiB } from '../../tests/e2e/lib/processes.mjs';
+import { withProgramAndFile } from './program-with-file.mjs';
 
 const REQUESTS = 200;
 const FILE_BYTES = 10 * 1000 ** 3;
 const SETTLE_MS = 20_000;
 
-const root = makeTree({});
-const file = join(root, 'huge.bin');
-const fd = openSync(file, 'w');
-ftruncateSync(fd, FILE_BYTES);
-closeSync(fd);
-
 const mib = (value) => `${value.toFixed(0)} MiB`;
-const webProcessesMiB = () =>
-	ownProcesses('WebKitWebProces').reduce((sum, pid) => sum + (memoryOf(pid)?.rssMiB ?? 0), 0);
 
-const driver = await startDriver();
-let browser;
-try {
-	browser = await driver.open();
-	const pid = programPid();
-	const url = await browser.execute((path) => window.__KELVO_BRIDGE__.convertFileSrc(path), file);
+await withProgramAndFile('huge.bin', FILE_BYTES, undefined, async ({ browser, pid, url }) => {
 	const start = memoryOf(pid);
 
 	await browser.execute(
@@ -79,8 +63,4 @@ try {
 	console.log(`  program resident ${SETTLE_MS / 1000} s after abort  ${mib(settled.rssMiB)}`);
 	console.log(`  plain WebDriver call while open    ${callMs.toFixed(0)} ms`);
 	console.log(`  web content processes while open   ${mib(webOpen)}`);
-} finally {
-	if (browser) await closeProgram(browser);
-	await driver.stop();
-	removeTree(root);
-}
+});

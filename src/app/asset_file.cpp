@@ -13,6 +13,8 @@ namespace kelvo {
 
 namespace {
 
+constexpr std::string_view FOREIGN_ORIGIN = "Only the program's page may read local files";
+
 AssetAnswer failure(HeaderList headers, int status, std::string text) {
     AssetAnswer answer;
     answer.status = status;
@@ -45,18 +47,38 @@ int status_for_errno(int err) {
     }
 }
 
-}  // namespace
+bool may_read_assets(std::optional<std::string_view> origin, std::string_view page_origin) {
+    return !origin || *origin == page_origin;
+}
 
-HeaderList asset_cors_headers() {
-    return {{"Access-Control-Allow-Origin", "*"},
+HeaderList asset_cors_headers(std::string_view page_origin) {
+    return {{"Access-Control-Allow-Origin", std::string(page_origin)},
             {"Access-Control-Expose-Headers", "Content-Range, Accept-Ranges, Content-Length"}};
 }
 
-AssetAnswer answer_asset_request(std::string_view url_path,
-                                 std::optional<std::string_view> range_header,
+}  // namespace
+
+AssetAnswer answer_asset_preflight(std::optional<std::string_view> origin,
+                                   std::string_view page_origin) {
+    auto headers = asset_cors_headers(page_origin);
+    if (!may_read_assets(origin, page_origin)) {
+        return failure(std::move(headers), 403, std::string(FOREIGN_ORIGIN));
+    }
+    AssetAnswer answer;
+    answer.status = 204;
+    answer.headers = std::move(headers);
+    answer.headers.emplace_back("Access-Control-Allow-Methods", "GET, HEAD, OPTIONS");
+    answer.headers.emplace_back("Access-Control-Allow-Headers", "Range");
+    return answer;
+}
+
+AssetAnswer answer_asset_request(const AssetRequest& request, std::string_view page_origin,
                                  std::uint64_t max_range_length) {
-    auto headers = asset_cors_headers();
-    const auto path = asset_path_from_url_path(url_path);
+    auto headers = asset_cors_headers(page_origin);
+    if (!may_read_assets(request.origin, page_origin)) {
+        return failure(std::move(headers), 403, std::string(FOREIGN_ORIGIN));
+    }
+    const auto path = asset_path_from_url_path(request.url_path);
     if (!path) return failure(std::move(headers), 400, path.error());
 
     auto fd = platform::open_regular_file(*path);
@@ -75,13 +97,16 @@ AssetAnswer answer_asset_request(std::string_view url_path,
 
     const std::uint64_t size = status->size;
     headers.emplace_back("Accept-Ranges", "bytes");
-    const auto range = parse_range_header(range_header, size, max_range_length);
+    const auto range = parse_range_header(request.range, size, max_range_length);
     if (std::holds_alternative<UnsatisfiableRange>(range)) {
         headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
         return failure(std::move(headers), 416, "Range not satisfiable");
     }
     const auto* part = std::get_if<ByteRange>(&range);
     if (part == nullptr) {
+        if (size > platform::MAX_READ_FILE_SIZE) {
+            return failure(std::move(headers), 413, "File too large to send whole");
+        }
         return streamed(200, *path, std::move(headers), FileSpan(std::move(*fd), 0, size));
     }
     // A file that ends before the range begins (it shrank since it was measured, or it reports

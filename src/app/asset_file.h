@@ -30,14 +30,33 @@ struct AssetAnswer {
 // body, so the cut bounds what one request left unread can pile up in its web process.
 inline constexpr std::uint64_t MAX_ASSET_RANGE_LENGTH = 8 * 1024 * 1024;
 
-// The page may fetch any local file from its own origin.
-HeaderList asset_cors_headers();
+// What an answer of the local-file protocol depends on: the URL path (see asset_path.h) and
+// the request's Range and Origin headers.
+struct AssetRequest {
+    std::string_view url_path;
+    std::optional<std::string_view> range = std::nullopt;
+    std::optional<std::string_view> origin = std::nullopt;
+};
 
-// Answers a GET of the local-file protocol for the URL path (see asset_path.h) and the
-// request's Range header. Blocks on the file system, so it runs off the main thread; never
-// opens for reading anything but a regular file, so a FIFO or a device cannot stall it.
-AssetAnswer answer_asset_request(std::string_view url_path,
-                                 std::optional<std::string_view> range_header,
+// Only the program's own page (`page_origin`) may read local files: every answer allows that
+// origin alone, and a request whose Origin header names another (a frame of an opaque "null"
+// origin, a foreign page) is refused with 403 before the file is looked for. A request without
+// an Origin header is no CORS request (the page's own <img>) and is served: what it fetches
+// stays opaque to the script of any other origin.
+
+// Answers a CORS preflight (OPTIONS) by the same rule as the request it precedes.
+AssetAnswer answer_asset_preflight(std::optional<std::string_view> origin,
+                                   std::string_view page_origin);
+
+// Answers a GET of the local-file protocol. Blocks on the file system, so it runs off the main
+// thread; never opens for reading anything but a regular file, so a FIFO or a device cannot
+// stall it. A file larger than the limit of whole-file reads (platform::MAX_READ_FILE_SIZE) is
+// not sent whole: asked for whole (no Range header, or one that is ignored), it is answered
+// "413 Content Too Large". The web view holds a whole answer in its web process as it arrives,
+// whether or not the page can use it (an image keeps every byte it is given), so a huge file
+// shown as an image would fill that process's memory and stall the page; a reader of large
+// files asks for ranges.
+AssetAnswer answer_asset_request(const AssetRequest& request, std::string_view page_origin,
                                  std::uint64_t max_range_length = MAX_ASSET_RANGE_LENGTH);
 
 }  // namespace kelvo

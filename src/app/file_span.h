@@ -21,8 +21,9 @@ class FileSpan {
     // The bytes not read yet.
     std::uint64_t left() const noexcept { return left_; }
 
-    // Reads the next bytes of the run into `buffer`; none once the run is read, or when the
-    // file ended first (it shrank since it was measured). Fails with the system's errno.
+    // Reads the next bytes of the run into `buffer`; none once the run is read. Fails with the
+    // system's errno, or with EIO when the file ends before the run does (it shrank since it was
+    // measured).
     std::expected<std::size_t, int> read(std::span<char> buffer);
 
   private:

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "app/asset_file.h"
+#include "shell/page_scheme.h"
 #include "shell/scheme_response.h"
 #include "shell/span_input_stream.h"
 
@@ -12,22 +13,46 @@ namespace kelvo::shell {
 
 namespace {
 
+// A request being answered. The web view gives no signal when it stops a request before its
+// answer is begun (the page aborted the fetch, dropped the image, or went away): the cancellable
+// it stops a request's reading with exists only once the answer is begun, and an answer begun
+// for a stopped request is still read to its end, for nobody. What it does is drop its own
+// reference to the request, so the job holds the request weakly, and a request gone by the time
+// its answer is ready gets none.
 struct AssetJob {
+    explicit AssetJob(WebKitURISchemeRequest* request) { g_weak_ref_init(&this->request, request); }
+    ~AssetJob() { g_weak_ref_clear(&request); }
+    AssetJob(const AssetJob&) = delete;
+    AssetJob& operator=(const AssetJob&) = delete;
+
+    GWeakRef request;
     std::string url_path;
     std::optional<std::string> range_header;
+    std::optional<std::string> origin_header;
     AssetAnswer answer;
 };
 
+std::optional<std::string> request_header(WebKitURISchemeRequest* request, const char* name) {
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* value = headers != nullptr ? soup_message_headers_get_one(headers, name) : nullptr;
+    if (value == nullptr) return std::nullopt;
+    return value;
+}
+
 void read_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
     auto& job = *static_cast<AssetJob*>(data);
-    job.answer = answer_asset_request(job.url_path, job.range_header);
+    job.answer =
+        answer_asset_request({job.url_path, job.range_header, job.origin_header}, PAGE_ORIGIN);
     g_task_return_boolean(task, TRUE);
 }
 
-void on_read(GObject*, GAsyncResult* result, gpointer data) {
-    // The request's reference taken when the read began.
-    g_autoptr(WebKitURISchemeRequest) request = static_cast<WebKitURISchemeRequest*>(data);
-    auto& answer = static_cast<AssetJob*>(g_task_get_task_data(G_TASK(result)))->answer;
+void on_read(GObject*, GAsyncResult* result, gpointer) {
+    auto& job = *static_cast<AssetJob*>(g_task_get_task_data(G_TASK(result)));
+    g_autoptr(WebKitURISchemeRequest) request =
+        static_cast<WebKitURISchemeRequest*>(g_weak_ref_get(&job.request));
+    // Stopped meanwhile: the answer's file is closed with the job.
+    if (request == nullptr) return;
+    auto& answer = job.answer;
     if (auto* span = std::get_if<FileSpan>(&answer.body)) {
         const auto length = static_cast<gint64>(span->left());
         finish_request(request, answer.status, answer.content_type,
@@ -41,21 +66,17 @@ void on_read(GObject*, GAsyncResult* result, gpointer data) {
 void serve_asset(WebKitURISchemeRequest* request, gpointer) {
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (method != nullptr && std::string_view(method) == "OPTIONS") {
-        auto headers = asset_cors_headers();
-        headers.emplace_back("Access-Control-Allow-Methods", "GET, HEAD, OPTIONS");
-        headers.emplace_back("Access-Control-Allow-Headers", "Range");
-        finish_request(request, 204, "text/plain", std::string(), headers);
+        auto answer = answer_asset_preflight(request_header(request, "Origin"), PAGE_ORIGIN);
+        finish_request(request, answer.status, answer.content_type,
+                       std::move(std::get<std::string>(answer.body)), answer.headers);
         return;
     }
-    auto* job = new AssetJob;
+    auto* job = new AssetJob(request);
     const char* path = webkit_uri_scheme_request_get_path(request);
     job->url_path = path != nullptr ? path : "";
-    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
-        if (const char* range = soup_message_headers_get_one(headers, "Range")) {
-            job->range_header = range;
-        }
-    }
-    g_autoptr(GTask) task = g_task_new(nullptr, nullptr, on_read, g_object_ref(request));
+    job->range_header = request_header(request, "Range");
+    job->origin_header = request_header(request, "Origin");
+    g_autoptr(GTask) task = g_task_new(nullptr, nullptr, on_read, nullptr);
     g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<AssetJob*>(p); });
     g_task_run_in_thread(task, read_in_thread);
 }

@@ -1,6 +1,6 @@
 // The program's processes as the system sees them: the program itself and the web content
 // processes it starts, found among this test process's descendants, with their memory.
-import { readdirSync, readFileSync } from 'node:fs';
+import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
 
 /** Every process below this one: pid → { name, parent }. */
 function descendants() {
@@ -36,6 +36,27 @@ export function memoryOf(pid) {
 	}
 }
 
+/** Processor time (user and system, all threads) the process has used, in seconds. */
+export function cpuSecondsOf(pid) {
+	const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+	const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+	// utime and stime, the 14th and 15th fields, in clock ticks (100 a second on Linux).
+	return (Number(fields[11]) + Number(fields[12])) / 100;
+}
+
+/** How many of the process's open descriptors lead to `path`. */
+export function descriptorsOf(pid, path) {
+	let count = 0;
+	for (const fd of readdirSync(`/proc/${pid}/fd`)) {
+		try {
+			if (readlinkSync(`/proc/${pid}/fd/${fd}`) === path) count += 1;
+		} catch {
+			// closed meanwhile
+		}
+	}
+	return count;
+}
+
 /**
  * The pids of this test's processes whose name starts with `prefix` (Linux keeps 15
  * characters of a name: the test executable is "kelvo-search-au", a web content process
@@ -43,6 +64,11 @@ export function memoryOf(pid) {
  */
 export function ownProcesses(prefix) {
 	return [...descendants()].filter(([, p]) => p.name.startsWith(prefix)).map(([pid]) => pid);
+}
+
+/** The resident memory of this test's web content processes together, in MiB. */
+export function webProcessesMiB() {
+	return ownProcesses('WebKitWebProces').reduce((sum, pid) => sum + (memoryOf(pid)?.rssMiB ?? 0), 0);
 }
 
 /** The pid of the running program (the test executable); throws when there is not exactly one. */

@@ -1,5 +1,5 @@
 // Temporary folder trees made by a test and removed when it ends.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { closeSync, ftruncateSync, mkdirSync, mkdtempSync, openSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 
@@ -12,6 +12,22 @@ export function makeTree(files) {
 		writeFileSync(path, content);
 	}
 	return root;
+}
+
+/**
+ * Makes a sparse file of `bytes` bytes under `root`: `head` at its start and a hole after it, so
+ * a file of gigabytes takes no room and no time to make. Returns its path.
+ */
+export function makeSparseFile(root, name, bytes, head = Buffer.alloc(0)) {
+	const path = join(root, name);
+	const fd = openSync(path, 'w');
+	try {
+		writeSync(fd, head);
+		ftruncateSync(fd, bytes);
+	} finally {
+		closeSync(fd);
+	}
+	return path;
 }
 
 export function removeTree(root) {

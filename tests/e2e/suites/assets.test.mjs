@@ -1,10 +1,35 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
+import { statSync } from 'node:fs';
 import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { fetchFromPage } from '../lib/page.mjs';
+import { cpuSecondsOf, descriptorsOf, programPid } from '../lib/processes.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
+import { makeSparseFile } from '../lib/tree.mjs';
 
 const TEXT = 'Kelvo preview: grüße, 数字 and a newline\n';
+// The largest file the program answers whole (its limit of whole-file reads).
+const WHOLE_FILE_LIMIT = 64 * 1024 * 1024;
+const RELEASE_TIMEOUT_MS = 20_000;
+
+/**
+ * Waits until the program holds no descriptor of `path` and was idle for a whole second (used
+ * under a tenth of a second of processor time in it); gives how long that took, in ms.
+ */
+async function waitUntilReleased(pid, path) {
+	const start = performance.now();
+	for (;;) {
+		const before = cpuSecondsOf(pid);
+		await sleep(1000);
+		const busy = cpuSecondsOf(pid) - before;
+		const held = descriptorsOf(pid, path);
+		if (held === 0 && busy < 0.1) return performance.now() - start;
+		if (performance.now() - start > RELEASE_TIMEOUT_MS) {
+			throw new Error(`after ${RELEASE_TIMEOUT_MS / 1000} s the program still holds ${held} descriptors of the file and used ${busy.toFixed(2)} s of processor in the last second`);
+		}
+	}
+}
 
 describe('files served to the page', () => {
 	const program = useProgramWithTree({ 'notes.txt': TEXT, 'name with #?%.txt': 'odd name' });
@@ -37,6 +62,34 @@ describe('files served to the page', () => {
 		assert.equal(answer.body, TEXT);
 	});
 
+	test('a frame of an opaque origin may not read a local file that the page itself reads', async () => {
+		const url = await assetUrl(join(program.tree, 'notes.txt'));
+		assert.equal((await fetchFromPage(program.browser, url)).status, 200);
+		// A sandboxed frame made by the page's script: its origin is "null", as a hostile
+		// document's shown in a frame would be.
+		const framed = await program.browser.executeAsync((url, done) => {
+			const frame = document.createElement('iframe');
+			frame.sandbox = 'allow-scripts';
+			frame.hidden = true;
+			const onMessage = (event) => {
+				if (event.source !== frame.contentWindow) return;
+				window.removeEventListener('message', onMessage);
+				frame.remove();
+				done(event.data);
+			};
+			window.addEventListener('message', onMessage);
+			frame.srcdoc = `<script>
+				const report = (outcome) => parent.postMessage({ origin: self.origin, ...outcome }, '*');
+				fetch(${JSON.stringify(url)}).then(
+					async (response) => report({ status: response.status, body: await response.text() }),
+					(error) => report({ failure: String(error) }));
+			<\/script>`;
+			document.body.append(frame);
+		}, url);
+		assert.equal(framed.origin, 'null');
+		assert.match(framed.failure ?? '', /TypeError/, JSON.stringify(framed));
+	});
+
 	test('a missing local file is 404', async () => {
 		const answer = await fetchFromPage(program.browser, await assetUrl(join(program.tree, 'absent.txt')));
 		assert.equal(answer.status, 404);
@@ -45,6 +98,50 @@ describe('files served to the page', () => {
 	test('no script of the page may read a local file by its file URL', async () => {
 		const answer = await fetchFromPage(program.browser, `file://${join(program.tree, 'notes.txt')}`);
 		assert.match(answer.failure ?? '', /TypeError/, JSON.stringify(answer));
+	});
+
+	test('fetches that the page drops before their answers leave nothing reading the file', async () => {
+		// Each answer, once begun, would stream 64 MiB: two hundred of them read for well over a
+		// minute, so what is left after the aborts is plain long before the bound runs out.
+		const file = makeSparseFile(program.tree, 'at-limit.bin', WHOLE_FILE_LIMIT);
+		const url = await assetUrl(file);
+		const pid = programPid();
+		await program.browser.execute((url) => {
+			for (let i = 0; i < 200; i += 1) {
+				const controller = new AbortController();
+				fetch(url, { signal: controller.signal }).catch(() => {});
+				controller.abort();
+			}
+		}, url);
+		// The program takes requests up in order: once a later one is answered, it has taken up
+		// (and opened the file for) every dropped one.
+		const later = await fetchFromPage(program.browser, url, { Range: 'bytes=0-0' });
+		assert.equal(later.status, 206);
+		const ms = await waitUntilReleased(pid, file);
+		console.log(`200 dropped fetches released after ${(ms / 1000).toFixed(1)} s`);
+	});
+
+	test("a file that holds less than its answer promised fails the page's read", async (t) => {
+		// A kernel attribute file reports 4096 bytes but holds a few dozen: its answer ends early
+		// every time, as one of a file cut short while it streams does.
+		const path = '/sys/kernel/mm/transparent_hugepage/enabled';
+		const size = statSync(path, { throwIfNoEntry: false })?.size;
+		if (size !== 4096) {
+			t.skip(`${path} is absent here or reports ${size} bytes, not the 4096 it reports while holding fewer`);
+			return;
+		}
+		const outcome = await program.browser.executeAsync((url, done) => {
+			fetch(url).then(
+				(response) =>
+					response.text().then(
+						(body) => done({ status: response.status, read: body.length }),
+						(error) => done({ status: response.status, readFailure: String(error) })
+					),
+				(error) => done({ fetchFailure: String(error) })
+			);
+		}, await assetUrl(path));
+		assert.equal(outcome.status, 200, JSON.stringify(outcome));
+		assert.match(outcome.readFailure ?? '', /TypeError/, JSON.stringify(outcome));
 	});
 
 	test('a byte range of a local file is served as partial content', async () => {
