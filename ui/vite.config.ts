@@ -2,6 +2,7 @@ import { sveltekit } from '@sveltejs/kit/vite';
 import tailwindcss from '@tailwindcss/vite';
 import { svelteTesting } from '@testing-library/svelte/vite';
 import { defineConfig } from 'vitest/config';
+import { pdfjsResources } from './pdfjs-resources';
 
 // SvelteKit's client entry files (the start and the app manifest) live under _app/immutable/entry/.
 function isStartEntry(chunkFile: string): boolean {
@@ -9,7 +10,7 @@ function isStartEntry(chunkFile: string): boolean {
 }
 
 export default defineConfig({
-	plugins: [tailwindcss(), sveltekit(), svelteTesting()],
+	plugins: [tailwindcss(), sveltekit(), svelteTesting(), pdfjsResources()],
 	build: {
 		modulePreload: {
 			// Only the start (SvelteKit's entry loading the route's nodes) announces a chunk's

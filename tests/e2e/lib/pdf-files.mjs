@@ -12,14 +12,15 @@ function pdfString(text) {
  * unreferenced stream object when `holeInStream`, else between the objects and the
  * cross-reference table, where a parser takes them for white space), then the table.
  */
-function pdfPieces(pageTexts, { openActionScript, hole = 0, holeInStream = false } = {}) {
+function pdfPieces(pageTexts, { openActionScript, hole = 0, holeInStream = false, japanese = false } = {}) {
 	const objects = [];
 	const add = (body) => objects.push(body) && objects.length;
 	const catalog = add(null);
 	const pages = add(null);
-	const font = add('<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>');
+	const font = japanese ? addJapaneseFont(add) : add('<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>');
 	const kids = pageTexts.map((text) => {
-		const content = `BT /F1 36 Tf 72 680 Td ${pdfString(text)} Tj ET`;
+		const shown = japanese ? `<${Buffer.from(text, 'utf16le').swap16().toString('hex')}>` : pdfString(text);
+		const content = `BT /F1 36 Tf 72 680 Td ${shown} Tj ET`;
 		const stream = add(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
 		return add(
 			`<< /Type /Page /Parent ${pages} 0 R /MediaBox [0 0 612 792] ` +
@@ -51,7 +52,29 @@ function pdfPieces(pageTexts, { openActionScript, hole = 0, holeInStream = false
 	return { head: Buffer.from(head, 'latin1'), tail: Buffer.from(tail, 'latin1'), tailAt: head.length + hole };
 }
 
-/** A PDF of one page per text; `openActionScript` is document JavaScript run at opening. */
+/**
+ * A font the file names but does not hold, whose text is UCS-2 read through a predefined
+ * character map: a reader draws it only with the standard Japanese character maps at hand.
+ */
+function addJapaneseFont(add) {
+	const descriptor = add(
+		'<< /Type /FontDescriptor /FontName /KozMinPr6N-Regular /Flags 4 /FontBBox [0 -120 1000 880] ' +
+			'/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>'
+	);
+	const cidFont = add(
+		'<< /Type /Font /Subtype /CIDFontType0 /BaseFont /KozMinPr6N-Regular ' +
+			`/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >> /FontDescriptor ${descriptor} 0 R >>`
+	);
+	return add(
+		'<< /Type /Font /Subtype /Type0 /BaseFont /KozMinPr6N-Regular /Encoding /UniJIS-UCS2-H ' +
+			`/DescendantFonts [${cidFont} 0 R] >>`
+	);
+}
+
+/**
+ * A PDF of one page per text; `openActionScript` is document JavaScript run at opening, and
+ * `japanese` writes the texts in a Japanese font the file does not hold.
+ */
 export function makePdf(pageTexts, options = {}) {
 	const { head, tail } = pdfPieces(pageTexts, options);
 	return Buffer.concat([head, tail]);

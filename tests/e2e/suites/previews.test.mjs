@@ -169,6 +169,7 @@ function previewTree() {
 		'pv-data.bin': 'x',
 		'pv-tone.wav': toneWav(),
 		'pv-two.pdf': makePdf(['First page of two', 'Second page of two']),
+		'pv-japanese.pdf': makePdf(['日本語の頁'], { japanese: true }),
 		'pv-broken.pdf': 'this is no PDF',
 		'pv-dot.png': DOT_PNG,
 		'pv-many/pv-inside.txt': 'x'
@@ -265,7 +266,7 @@ describe('context menus and previews', () => {
 		const { browser, tree } = program;
 		root = realpathSync(tree);
 		await results.searchFolderByName(browser, 'pv-', root);
-		assert.equal(await page.statusHeadline(browser), '17 results');
+		assert.equal(await page.statusHeadline(browser), '18 results');
 		rmSync(`${root}/pv-gone.txt`);
 
 		const segments = root.split('/').filter(Boolean);
@@ -367,6 +368,12 @@ describe('context menus and previews', () => {
 			list.scrollTop = list.scrollHeight;
 		});
 		await waitForPdfPage(browser, 'Page 2', 'Second page of two');
+		await closeWithEscape();
+	});
+
+	test('a PDF\'s text in a font it does not hold is read through the character maps the page carries', async () => {
+		await openPreviewOf('pv-japanese.pdf');
+		await waitForPdfPage(program.browser, 'Page 1', '日本語の頁');
 		await closeWithEscape();
 	});
 

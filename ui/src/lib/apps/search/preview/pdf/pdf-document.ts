@@ -7,6 +7,7 @@ import { AnnotationMode, getDocument, PDFDataRangeTransport, PDFWorker, TextLaye
 import type { PDFDocumentProxy, PDFPageProxy } from 'pdfjs-dist';
 import workerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
 import { TOO_LARGE_TO_PREVIEW } from '../failure-message';
+import { PDFJS_RESOURCES } from './pdfjs-resource-folder';
 import { fetchPdfHead, fetchPdfRange, PdfReadError } from './pdf-ranges';
 
 /** The library asks for a file in pieces of this size, and only for the pieces a page needs. */
@@ -18,6 +19,11 @@ const RANGE_CHUNK_BYTES = 64 * 1024;
  * little of it is read.
  */
 export const MAX_PDF_PREVIEW_BYTES = 256 * 1024 * 1024;
+
+/** Where the page build keeps the library's fonts, character maps and decoders (ui/pdfjs-resources.ts). */
+function resourceUrl(folder: string): string {
+	return new URL(`/${PDFJS_RESOURCES}/${folder}/`, location.href).href;
+}
 
 export interface OpenedPdf {
 	readonly document: PDFDocumentProxy;
@@ -80,8 +86,11 @@ export async function openPdf(
 		disableAutoFetch: true,
 		disableStream: true,
 		enableXfa: false,
-		// No fonts, character maps or decoders are fetched from anywhere.
-		useWorkerFetch: false,
+		// Fonts, character maps and image decoders come from the page's own files.
+		standardFontDataUrl: resourceUrl('standard_fonts'),
+		cMapUrl: resourceUrl('cmaps'),
+		wasmUrl: resourceUrl('wasm'),
+		useWorkerFetch: true,
 		useWasm: false
 	});
 	const destroy = () => {

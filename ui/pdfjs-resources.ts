@@ -1,0 +1,34 @@
+// The files pdf.js reads while it draws, beside its code: the standard fonts a PDF may name
+// without embedding them, the character maps of CJK text, and the decoders of JPEG 2000 and
+// JBIG2 images (their plain JavaScript builds: WebAssembly would need the page's policy to allow
+// compiling code). Copied into the page build under PDFJS_RESOURCES, where the page points the
+// library at them.
+import { readdirSync, readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import type { Plugin } from 'vite';
+import { PDFJS_RESOURCES } from './src/lib/apps/search/preview/pdf/pdfjs-resource-folder';
+
+const FOLDERS: [folder: string, wanted: RegExp][] = [
+	['standard_fonts', /\.(pfb|ttf)$/],
+	['cmaps', /\.bcmap$/],
+	['wasm', /_nowasm_fallback\.js$/]
+];
+
+export function pdfjsResources(): Plugin {
+	const root = fileURLToPath(new URL('./node_modules/pdfjs-dist/', import.meta.url));
+	return {
+		name: 'kelvo-pdfjs-resources',
+		apply: 'build',
+		generateBundle() {
+			for (const [folder, wanted] of FOLDERS) {
+				for (const name of readdirSync(root + folder).filter((file) => wanted.test(file))) {
+					this.emitFile({
+						type: 'asset',
+						fileName: `${PDFJS_RESOURCES}/${folder}/${name}`,
+						source: readFileSync(`${root}${folder}/${name}`)
+					});
+				}
+			}
+		}
+	};
+}
