@@ -2,7 +2,6 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { fetchFromPage } from '../lib/page.mjs';
 import { cpuSecondsOf, descriptorsOf, programPid } from '../lib/processes.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
@@ -14,21 +13,32 @@ const WHOLE_FILE_LIMIT = 64 * 1024 * 1024;
 const RELEASE_TIMEOUT_MS = 20_000;
 
 /**
- * Waits until the program holds no descriptor of `path` and was idle for a whole second (used
- * under a tenth of a second of processor time in it); gives how long that took, in ms.
+ * Waits until the program holds no descriptor of `path` and has been idle for a whole second
+ * since (used under a tenth of a second of processor time in it); gives how long that took, in
+ * ms. Polls the process's own figures, so it ends as soon as they show it.
  */
-async function waitUntilReleased(pid, path) {
+async function waitUntilReleased(browser, pid, path) {
 	const start = performance.now();
-	for (;;) {
-		const before = cpuSecondsOf(pid);
-		await sleep(1000);
-		const busy = cpuSecondsOf(pid) - before;
-		const held = descriptorsOf(pid, path);
-		if (held === 0 && busy < 0.1) return performance.now() - start;
-		if (performance.now() - start > RELEASE_TIMEOUT_MS) {
-			throw new Error(`after ${RELEASE_TIMEOUT_MS / 1000} s the program still holds ${held} descriptors of the file and used ${busy.toFixed(2)} s of processor in the last second`);
+	let released = null; // when, and at what processor time, the quiet stretch began
+	await browser.waitUntil(
+		async () => {
+			const now = performance.now();
+			const cpu = cpuSecondsOf(pid);
+			if (descriptorsOf(pid, path) !== 0) {
+				released = null;
+				return false;
+			}
+			released ??= { at: now, cpu };
+			if (cpu - released.cpu >= 0.1) released = { at: now, cpu };
+			return now - released.at >= 1000;
+		},
+		{
+			timeout: RELEASE_TIMEOUT_MS,
+			interval: 100,
+			timeoutMsg: `after ${RELEASE_TIMEOUT_MS / 1000} s the program still holds the file open or keeps a processor busy`
 		}
-	}
+	);
+	return performance.now() - start;
 }
 
 describe('files served to the page', () => {
@@ -117,7 +127,7 @@ describe('files served to the page', () => {
 		// (and opened the file for) every dropped one.
 		const later = await fetchFromPage(program.browser, url, { Range: 'bytes=0-0' });
 		assert.equal(later.status, 206);
-		const ms = await waitUntilReleased(pid, file);
+		const ms = await waitUntilReleased(program.browser, pid, file);
 		console.log(`200 dropped fetches released after ${(ms / 1000).toFixed(1)} s`);
 	});
 
