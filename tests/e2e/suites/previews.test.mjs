@@ -5,15 +5,16 @@
 // manager.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { closeSync, ftruncateSync, openSync, readdirSync, readlinkSync, realpathSync, rmSync, writeFileSync, writeSync } from 'node:fs';
+import { realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import '../lib/dialog-answers.mjs';
 import { makePdf, writeHugePdf } from '../lib/pdf-files.mjs';
-import { memoryOf, ownProcesses, programPid } from '../lib/processes.mjs';
+import { descriptorsOf, memoryOf, ownProcesses, programPid } from '../lib/processes.mjs';
 import { recordedCalls, recordPrograms } from '../lib/recording-programs.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
+import { makeSparseFile } from '../lib/tree.mjs';
 import * as results from '../lib/results-page.mjs';
 import * as page from '../lib/search-page.mjs';
 
@@ -67,30 +68,17 @@ function makeWebm(path) {
 	assert.equal(made.status, 0, `gst-launch-1.0 (scripts/setup.sh installs it) failed: ${made.error ?? made.stderr}`);
 }
 
-// A 4 GiB video of nothing but holes: the preview may not read it whole, anywhere.
-function makeSparse(path, bytes) {
-	const fd = openSync(path, 'w');
-	ftruncateSync(fd, bytes);
-	closeSync(fd);
-}
-
 // A 1 x 1 PNG, and the start of one that announces far more data than any preview may read.
 const DOT_PNG = Buffer.from(
 	'89504e470d0a1a0a0000000d4948445200000001000000010806000000' +
 		'1f15c4890000000d4944415478da63f8cfc0f01f0005000201a5ee5d7b0000000049454e44ae426082',
 	'hex'
 );
-function makeHugePng(path, bytes) {
-	const head = Buffer.concat([
-		DOT_PNG.subarray(0, 33),
-		Buffer.from([0x80, 0, 0, 0]), // a data chunk of 2 GiB follows
-		Buffer.from('IDAT')
-	]);
-	const fd = openSync(path, 'w');
-	writeSync(fd, head);
-	ftruncateSync(fd, bytes);
-	closeSync(fd);
-}
+const HUGE_PNG_HEAD = Buffer.concat([
+	DOT_PNG.subarray(0, 33),
+	Buffer.from([0x80, 0, 0, 0]), // a data chunk of 2 GiB follows
+	Buffer.from('IDAT')
+]);
 
 /** Counts every connection made to a listener on this machine's loopback. */
 async function connectionCounter() {
@@ -103,23 +91,10 @@ async function connectionCounter() {
 	return server;
 }
 
-/** The descriptors of a process that lead to `path`. */
-function descriptorsOf(pid, path) {
-	const fds = [];
-	for (const fd of readdirSync(`/proc/${pid}/fd`)) {
-		try {
-			if (readlinkSync(`/proc/${pid}/fd/${fd}`) === path) fds.push(fd);
-		} catch {
-			// closed meanwhile
-		}
-	}
-	return fds;
-}
-
 /** Waits until the program's web process holds no descriptor of the file. */
 async function waitUntilReleased(browser, path) {
 	const pid = webProcessPid();
-	await browser.waitUntil(async () => descriptorsOf(pid, path).length === 0, {
+	await browser.waitUntil(async () => descriptorsOf(pid, path) === 0, {
 		...WAIT,
 		timeoutMsg: `the web process still holds ${path} open`
 	});
@@ -239,8 +214,9 @@ describe('context menus and previews', () => {
 
 	before(async () => {
 		makeWebm(join(program.tree, 'pv-clip.webm'));
-		makeSparse(join(program.tree, 'pv-huge.mp4'), 4 * 1024 ** 3);
-		makeHugePng(join(program.tree, 'pv-huge.png'), 20 * 1024 ** 3);
+		// A video of nothing but holes: the preview may not read it whole, anywhere.
+		makeSparseFile(program.tree, 'pv-huge.mp4', 4 * 1024 ** 3);
+		makeSparseFile(program.tree, 'pv-huge.png', 20 * 1024 ** 3, HUGE_PNG_HEAD);
 		writeHugePdf(join(program.tree, 'pv-large.pdf'), ['First page of 200 MiB'], 200 * 1024 ** 2);
 		writeHugePdf(join(program.tree, 'pv-huge.pdf'), ['Never shown'], 2 * 1024 ** 3);
 		listener = await connectionCounter();
@@ -260,6 +236,17 @@ describe('context menus and previews', () => {
 	async function closeWithEscape() {
 		await program.browser.keys('Escape');
 		assert.deepEqual(await results.overlaysOpen(program.browser), { menu: false, dialog: false });
+	}
+
+	/** Previews a file that must be named too large, and checks the web process grew by less than `mib`. */
+	async function refusedAsTooLarge(name, mib) {
+		const web = webProcessPid();
+		const before = memoryOf(web);
+		const shown = await openPreviewOf(name);
+		assert.equal(shown.body, 'This file is too large to preview.');
+		await closeWithEscape();
+		const grown = memoryOf(web).rssMiB - before.rssMiB;
+		assert.ok(grown < mib, `the web process grew by ${grown.toFixed(1)} MiB`);
 	}
 
 	test('a search for the files, shown in the tree down to the searched folder', async () => {
@@ -393,13 +380,7 @@ describe('context menus and previews', () => {
 		await waitForPdfPage(browser, 'Page 1', 'First page of 200 MiB');
 		await closeWithEscape();
 
-		const web = webProcessPid();
-		const before = memoryOf(web);
-		const shown = await openPreviewOf('pv-huge.pdf');
-		assert.equal(shown.body, 'This file is too large to preview.');
-		await closeWithEscape();
-		const grown = memoryOf(web).rssMiB - before.rssMiB;
-		assert.ok(grown < 64, `the web process grew by ${grown.toFixed(0)} MiB`);
+		await refusedAsTooLarge('pv-huge.pdf', 64);
 	});
 
 	test('a file that is no PDF shows why in the error box', async () => {
@@ -415,13 +396,7 @@ describe('context menus and previews', () => {
 		await browser.waitUntil(async () => (await image.getProperty('naturalWidth')) === 1, WAIT);
 		await closeWithEscape();
 
-		const web = webProcessPid();
-		const before = memoryOf(web);
-		const shown = await openPreviewOf('pv-huge.png');
-		assert.equal(shown.body, 'This file is too large to preview.');
-		await closeWithEscape();
-		const grown = memoryOf(web).rssMiB - before.rssMiB;
-		assert.ok(grown < 32, `the web process grew by ${grown.toFixed(1)} MiB`);
+		await refusedAsTooLarge('pv-huge.png', 32);
 	});
 
 	test('a 4 GiB media file settles without holding up the window or growing the program', async () => {
