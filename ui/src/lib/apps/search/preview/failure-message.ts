@@ -5,3 +5,8 @@ export const TOO_LARGE_TO_PREVIEW = 'This file is too large to preview.';
 export function failureMessage(error: unknown): string {
 	return error instanceof Error && error.message !== '' ? error.message : 'Failed to load preview';
 }
+
+/** What a preview shows for a file the local-file protocol answered with a failing status. */
+export function failedStatusMessage(status: number): string {
+	return `Failed to read file (${status})`;
+}

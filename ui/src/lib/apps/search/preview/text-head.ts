@@ -1,6 +1,6 @@
 // A text preview shows the beginning of a file only: a match may be a log of gigabytes, and
 // reading it whole would stall the page and hold all of it in memory.
-import { failureMessage } from './failure-message';
+import { failedStatusMessage, failureMessage } from './failure-message';
 
 /** The most bytes of a file that a text preview reads. */
 export const TEXT_PREVIEW_BYTES = 256 * 1024;
@@ -70,7 +70,7 @@ export async function loadTextPreview(
 		const total = totalFromContentRange(response.headers.get('Content-Range'));
 		// A range of an empty file has no byte to answer with.
 		if (response.status === 416 && total === 0) return { ok: true, text: '', truncated: false };
-		if (!response.ok) return { ok: false, error: `Failed to read file (${response.status})` };
+		if (!response.ok) return { ok: false, error: failedStatusMessage(response.status) };
 		const { bytes, more } = await readAtMost(response, TEXT_PREVIEW_BYTES);
 		const truncated = more || (total !== null && total > bytes.length);
 		const text = new TextDecoder('utf-8').decode(bytes, { stream: truncated });

@@ -1,7 +1,8 @@
-// A PDF preview reads its file by byte ranges through the local-file protocol, so a document of
-// gigabytes shows its first page after reading a few of its pieces, and what it holds in memory
-// follows the pages shown rather than the file's size. The protocol may answer a long range in
-// part (its Content-Range says how much), so a range is asked for again from where an answer ends.
+// A PDF preview reads its file by byte ranges through the local-file protocol, so a large
+// document shows its first page after reading a few of its pieces, and a file too large to be
+// answered whole can still be shown. The protocol may answer a long range in part (its
+// Content-Range says how much), so a range is asked for again from where an answer ends.
+import { failedStatusMessage } from '../failure-message';
 
 type Fetch = (input: string, init: RequestInit) => Promise<Response>;
 
@@ -17,10 +18,6 @@ export function parseContentRange(header: string | null): { first: number; last:
 	return last >= first && total > last ? { first, last, total } : null;
 }
 
-function failedStatus(status: number): PdfReadError {
-	return new PdfReadError(`Failed to read file (${status})`);
-}
-
 /** One answer of the file from byte `first` on: the bytes given, and where they sit in the file. */
 async function fetchFrom(
 	url: string,
@@ -33,7 +30,7 @@ async function fetchFrom(
 	if (response.status === 416 && response.headers.get('Content-Range')?.trim() === 'bytes */0') {
 		throw new EmptyFile();
 	}
-	if (response.status !== 206) throw failedStatus(response.status);
+	if (response.status !== 206) throw new PdfReadError(failedStatusMessage(response.status));
 	const range = parseContentRange(response.headers.get('Content-Range'));
 	if (!range || range.first !== first) throw new PdfReadError('The file was answered without its byte range');
 	const bytes = new Uint8Array(await response.arrayBuffer());
