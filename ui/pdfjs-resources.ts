@@ -19,6 +19,8 @@ export function pdfjsResources(): Plugin {
 	return {
 		name: 'kelvo-pdfjs-resources',
 		apply: 'build',
+		// Only the page's own build carries them; the prerendering build has no use for them.
+		applyToEnvironment: (environment) => environment.name === 'client',
 		generateBundle() {
 			for (const [folder, wanted] of FOLDERS) {
 				for (const name of readdirSync(root + folder).filter((file) => wanted.test(file))) {
