@@ -31,6 +31,19 @@ ThreadPool::ThreadPool(std::size_t thread_count)
     arena_.initialize();
 }
 
+void ThreadPool::enqueue(JobGroup group, std::function<void()> job) {
+    pending_->add(group, std::move(job));
+    // One task per job handed over, so every job still waiting is taken by a task to come.
+    auto run_one = [pending = pending_] {
+        if (const PendingJobs::Job taken = pending->take()) taken();
+    };
+    if constexpr (KELVO_POOL_ON_PLAIN_THREADS) {
+        std::thread(std::move(run_one)).detach();
+    } else {
+        arena_.enqueue(std::move(run_one));
+    }
+}
+
 std::expected<PoolHandle, std::string> build_thread_pool(std::size_t thread_count) {
     try {
         raise_allowed_parallelism();

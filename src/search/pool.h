@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "search/pending_jobs.h"
+
 namespace kelvo::search {
 
 // ThreadSanitizer does not see oneTBB's own synchronisation (the library is not instrumented)
@@ -67,15 +69,21 @@ class ThreadPool {
         });
     }
 
-    // Hands `job` to one of the pool's worker threads and returns at once.
-    template <typename Job>
-    void enqueue(Job&& job) {
-        if constexpr (KELVO_POOL_ON_PLAIN_THREADS) {
-            std::thread(std::forward<Job>(job)).detach();
-        } else {
-            arena_.enqueue(std::forward<Job>(job));
-        }
-    }
+    using JobGroup = PendingJobs::Group;
+
+    // A group for the jobs that one owner hands over, to withdraw them together.
+    JobGroup new_job_group() noexcept { return pending_->new_group(); }
+
+    // Hands `job` to one of the pool's worker threads and returns at once. Until a worker takes
+    // it, the job waits in the pool itself rather than in the task runtime, where it could not
+    // be withdrawn.
+    void enqueue(JobGroup group, std::function<void()> job);
+
+    // Drops the group's jobs that no worker has taken yet; those already taken run on.
+    void withdraw_jobs(JobGroup group) { pending_->withdraw(group); }
+
+    // How many jobs handed over wait for a worker.
+    std::size_t waiting_jobs() const { return pending_->size(); }
 
     // The results of f(item) for every item, in the items' order whatever order they ran in.
     template <typename Item, typename F>
@@ -88,6 +96,8 @@ class ThreadPool {
 
   private:
     std::size_t thread_count_;
+    // Shared with the runtime's tasks, each of which takes one job: a task may outlive the pool.
+    std::shared_ptr<PendingJobs> pending_ = std::make_shared<PendingJobs>();
     oneapi::tbb::task_arena arena_;
 };
 

@@ -34,7 +34,7 @@ struct StepQueue::Shared {
     Shared(search::ThreadPool& p, const FolderStep& s, const search::CompiledFilters& f,
            const MountWatch& m, std::uint64_t id, std::size_t cap)
         : pool(p), step(s), filters(f), mounts(m), run_id(id), open_cap(cap),
-          board([this] { announce(); }) {}
+          helper_jobs(p.new_job_group()), board([this] { announce(); }) {}
 
     // The run's things: used only inside a step, and no step starts once `closing` is set.
     search::ThreadPool& pool;
@@ -43,6 +43,7 @@ struct StepQueue::Shared {
     const MountWatch& mounts;
     const std::uint64_t run_id;
     const std::size_t open_cap;
+    const search::ThreadPool::JobGroup helper_jobs;
 
     std::array<Slot, LOOKAHEAD> slots;
     // Sequence numbers: [head, end) are in the slots, [head, next) have been handed out.
@@ -164,7 +165,7 @@ void call_in_helpers(const std::shared_ptr<StepQueue::Shared>& shared) {
         }
         // A helper keeps the shared state alive for itself: one that the pool starts only
         // after the run has ended finds the queue closed and leaves.
-        shared->pool.enqueue([state = shared] { state->help(); });
+        shared->pool.enqueue(shared->helper_jobs, [state = shared] { state->help(); });
         ++present;
     }
 }

@@ -4,7 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <thread>
+
+#include "support/busy_workers.h"
 
 namespace kelvo::search {
 namespace {
@@ -44,6 +48,50 @@ TEST(ThreadPool, MapKeepsItemOrder) {
     for (int i = 0; i < 1000; ++i) items[i] = i;
     const auto squares = (*pool)->map(items, [](int& x) { return x * x; });
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(squares[i], i * i);
+}
+
+// Jobs that wait for a busy worker: those of a withdrawn group are dropped at once with what
+// they hold, and the others still run, oldest first.
+TEST(ThreadPool, WithdrawnJobsAreDroppedWithWhatTheyHold) {
+    if constexpr (KELVO_POOL_ON_PLAIN_THREADS) {
+        GTEST_SKIP() << "on plain threads every job starts at once, and none waits";
+    }
+    auto pool = get_thread_pool(2);
+    ASSERT_TRUE(pool);
+    ThreadPool& p = **pool;
+    struct Ran {
+        std::mutex mutex;
+        std::vector<int> order;
+        std::atomic<std::size_t> count{0};
+    };
+    auto ran = std::make_shared<Ran>();
+    const auto record = [ran](int n) {
+        return [ran, n] {
+            {
+                std::lock_guard lock(ran->mutex);
+                ran->order.push_back(n);
+            }
+            ran->count.fetch_add(1);
+            ran->count.notify_all();
+        };
+    };
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> held_seen = held;
+
+    std::optional<test::BusyWorkers> busy(std::in_place, p);
+    const auto kept = p.new_job_group();
+    const auto withdrawn = p.new_job_group();
+    p.enqueue(kept, record(1));
+    p.enqueue(withdrawn, [held = std::move(held), ran = record(-1)] { ran(); });
+    p.enqueue(kept, record(2));
+    p.withdraw_jobs(withdrawn);
+    EXPECT_TRUE(held_seen.expired());
+    EXPECT_EQ(p.waiting_jobs(), 2u);
+
+    busy.reset();
+    for (std::size_t n; (n = ran->count.load()) < 2;) ran->count.wait(n);
+    std::lock_guard lock(ran->mutex);
+    EXPECT_EQ(ran->order, (std::vector<int>{1, 2}));
 }
 
 std::expected<PoolHandle, std::string> small_pool(std::size_t n) {
