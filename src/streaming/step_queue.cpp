@@ -163,8 +163,8 @@ void call_in_helpers(const std::shared_ptr<StepQueue::Shared>& shared) {
                                                    std::memory_order_acq_rel)) {
             continue;
         }
-        // A helper keeps the shared state alive for itself: one that the pool starts only
-        // after the run has ended finds the queue closed and leaves.
+        // A helper keeps the shared state alive for itself: one that a worker takes as the
+        // run ends finds the queue closed and leaves, and those still waiting are withdrawn.
         shared->pool.enqueue(shared->helper_jobs, [state = shared] { state->help(); });
         ++present;
     }
@@ -181,6 +181,9 @@ StepQueue::~StepQueue() {
     Shared& s = *shared_;
     s.closing.store(true, std::memory_order_seq_cst);
     s.announce();
+    // Helpers that no worker has taken yet would only find the queue closed; waiting for a
+    // worker, perhaps behind another run's helpers, they would hold the run's state meanwhile.
+    s.pool.withdraw_jobs(s.helper_jobs);
     // Steps under way use the run's filters, step and mount roots: they must all be done
     // before the run ends and answers.
     for (std::uint32_t n; (n = s.busy.load(std::memory_order_seq_cst)) != 0;) {

@@ -37,8 +37,9 @@ class StepQueue {
               std::uint64_t run_id, std::size_t open_listing_cap);
     StepQueue(const StepQueue&) = delete;
     StepQueue& operator=(const StepQueue&) = delete;
-    // Waits for the steps under way; steps never started are dropped with their folders. The
-    // pool's jobs may let go of the shared state later, but no longer use the run's things.
+    // Withdraws the helpers still waiting for a worker and waits for the steps under way; steps
+    // never started are dropped with their folders. Helpers under way let go of the shared state
+    // as they return, and no longer use the run's things.
     ~StepQueue();
 
     void push_back(FolderTask task);

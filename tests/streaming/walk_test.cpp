@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <latch>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
 #include "message_log.h"
 #include "streaming/run_ids.h"
+#include "search/pool.h"
 #include "streaming/slow_round.h"
+#include "support/busy_workers.h"
 #include "support/temp_tree.h"
 
 namespace kelvo::streaming {
@@ -146,6 +149,22 @@ TEST(StreamingSearch, ReportsEveryEntryAndFolderOnceWhateverTheThreadCount) {
         EXPECT_EQ(out.page.completed,
                   completed(fx.all_folders.size(), fx.all_entries.size(), false));
     }
+}
+
+// A run whose helpers find every worker of its pool busy steps its folders itself, and leaves
+// none of them waiting in the pool, holding the run's state, once it has answered.
+TEST(StreamingSearch, LeavesNoHelperWaitingInABusyPool) {
+    Fixture fx;
+    constexpr std::size_t threads = 3;
+    auto pool = search::get_thread_pool(threads);
+    ASSERT_TRUE(pool);
+    std::optional<test::BusyWorkers> busy(std::in_place, **pool);
+    const Outcome out = run(run_args({fx.tree.root()}).with_threads(threads));
+    const std::size_t waiting = (*pool)->waiting_jobs();
+    busy.reset();
+    ASSERT_TRUE(out.answer);
+    EXPECT_EQ(out.page.completed, completed(fx.all_folders.size(), fx.all_entries.size(), false));
+    EXPECT_EQ(waiting, 0u);
 }
 
 // A round may take more folders than the queue steps ahead of the rounds.
