@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "message_log.h"
 #include "streaming/run_ids.h"
@@ -158,10 +159,12 @@ TEST(StreamingSearch, LeavesNoHelperWaitingInABusyPool) {
     constexpr std::size_t threads = 3;
     auto pool = search::get_thread_pool(threads);
     ASSERT_TRUE(pool);
-    std::optional<test::BusyWorkers> busy(std::in_place, **pool);
-    const Outcome out = run(run_args({fx.tree.root()}).with_threads(threads));
-    const std::size_t waiting = (*pool)->waiting_jobs();
-    busy.reset();
+    // The workers are let go once the run has answered and its waiting helpers are counted.
+    const auto [out, waiting] = [&] {
+        const test::BusyWorkers busy(**pool);
+        Outcome outcome = run(run_args({fx.tree.root()}).with_threads(threads));
+        return std::pair{std::move(outcome), (*pool)->waiting_jobs()};
+    }();
     ASSERT_TRUE(out.answer);
     EXPECT_EQ(out.page.completed, completed(fx.all_folders.size(), fx.all_entries.size(), false));
     EXPECT_EQ(waiting, 0u);
