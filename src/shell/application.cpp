@@ -9,6 +9,7 @@
 #include "shell/navigation_guard.h"
 #include "shell/page_failure_dialog.h"
 #include "shell/page_scheme.h"
+#include "shell/web_context.h"
 
 namespace kelvo::shell {
 
@@ -18,17 +19,6 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
     constexpr int side = WindowIcon::SIDE;
     g_autoptr(GBytes) bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
     return gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, side, side, side * 4);
-}
-
-// The page's local storage lives in a fixed folder per user, so preferences survive restarts.
-WebKitWebContext* make_web_context(const std::string& identifier) {
-    g_autofree gchar* data_dir =
-        g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
-    g_autofree gchar* cache_dir =
-        g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr);
-    g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
-        "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
-    return webkit_web_context_new_with_website_data_manager(data);
 }
 
 }  // namespace
@@ -155,7 +145,8 @@ void Application::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointe
 }
 
 // A dead page process leaves its last frame on screen with nothing behind it, the title bar's
-// window buttons included, so the page starts again in a new one, unless it keeps failing.
+// window buttons included, so the page starts again in a new one, unless it keeps failing. So
+// does one ended for passing its memory limit.
 void Application::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                       gpointer self) {
     auto* app = static_cast<Application*>(self);
