@@ -114,6 +114,7 @@ void Application::create_web_view() {
                                  window_, builder_.dialog_plugin_, builder_.command_handler_);
     bridge_->attach(content, view_);
     guard_navigation(view_);
+    frozen_page_watch_ = std::make_unique<FrozenPageWatch>(view_);
     window_operations_->watch_pointer(GTK_WIDGET(view_));
     g_signal_connect(view_, "load-changed", G_CALLBACK(&Application::on_load_changed), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&Application::on_web_process_gone),
@@ -146,13 +147,15 @@ void Application::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointe
 
 // A dead page process leaves its last frame on screen with nothing behind it, the title bar's
 // window buttons included, so the page starts again in a new one, unless it keeps failing. So
-// does one ended for passing its memory limit.
+// does one ended for standing still or for passing its memory limit.
 void Application::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                       gpointer self) {
     auto* app = static_cast<Application*>(self);
     app->queue_->start_new_page();
-    // An end the program asked for itself is no failure, and what follows it is its own choice.
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    const bool froze = app->frozen_page_watch_->claim_end();
+    // Any other end the program asked for itself is no failure, and what follows it is its own
+    // choice.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API && !froze) return;
     if (app->page_failures_.record(CrashWindow::Clock::now())) {
         close_after_page_failures(app->window_);
     } else {
