@@ -7,9 +7,22 @@ namespace kelvo::shell {
 
 namespace {
 
+// The page needs nothing from the network, yet the web view opens a connection to a link's
+// address while it still asks whether to follow it. Every request leaves through a proxy at the
+// broadcast address, to which the system refuses a TCP connection before sending anything: no
+// packet leaves the machine, and nothing anywhere can be listening.
+constexpr const char* NOWHERE = "http://255.255.255.255:9";
+
 // The web view measures its process's memory at most once a second; its own check every 30 s
 // would let a page add gigabytes between two looks.
 constexpr double MEMORY_POLL_SECONDS = 1.0;
+
+void route_nowhere(WebKitWebsiteDataManager* data) {
+    g_autoptr(WebKitNetworkProxySettings) proxy =
+        webkit_network_proxy_settings_new(NOWHERE, nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                                           proxy);
+}
 
 // Past the limit the web view ends the process (reported as having exceeded its memory limit),
 // after one last attempt to give memory back.
@@ -31,6 +44,7 @@ WebKitWebContext* make_web_context(const std::string& identifier) {
         g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr);
     g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
         "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
+    route_nowhere(data);
     g_autoptr(WebKitMemoryPressureSettings) memory = memory_limit();
     return WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
                                            "memory-pressure-settings", memory, nullptr));
