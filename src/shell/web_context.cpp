@@ -16,6 +16,12 @@ constexpr const char* NOWHERE = "http://255.255.255.255:9";
 // The web view measures its process's memory at most once a second; its own check every 30 s
 // would let a page add gigabytes between two looks.
 constexpr double MEMORY_POLL_SECONDS = 1.0;
+// Where the web view starts dropping caches, then decoded images and the like, as fractions of
+// the limit. Its own, a third and a half, would have a page of 700 MiB drop them every second
+// under a 2 GiB limit checked that often; these keep them about where its default limit of 3 GiB
+// put them.
+constexpr double RELEASE_CACHES_AT = 0.5;
+constexpr double RELEASE_MORE_AT = 0.75;
 
 void route_nowhere(WebKitWebsiteDataManager* data) {
     g_autoptr(WebKitNetworkProxySettings) proxy =
@@ -30,6 +36,8 @@ WebKitMemoryPressureSettings* memory_limit() {
     WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(
         settings, page_memory_limit_mib(platform::physical_memory_bytes()));
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, RELEASE_CACHES_AT);
+    webkit_memory_pressure_settings_set_strict_threshold(settings, RELEASE_MORE_AT);
     webkit_memory_pressure_settings_set_kill_threshold(settings, 1.0);
     webkit_memory_pressure_settings_set_poll_interval(settings, MEMORY_POLL_SECONDS);
     return settings;
