@@ -9,6 +9,7 @@
 #include "shell/navigation_guard.h"
 #include "shell/page_failure_dialog.h"
 #include "shell/page_scheme.h"
+#include "shell/web_context.h"
 
 namespace kelvo::shell {
 
@@ -18,17 +19,6 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
     constexpr int side = WindowIcon::SIDE;
     g_autoptr(GBytes) bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
     return gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, side, side, side * 4);
-}
-
-// The page's local storage lives in a fixed folder per user, so preferences survive restarts.
-WebKitWebContext* make_web_context(const std::string& identifier) {
-    g_autofree gchar* data_dir =
-        g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
-    g_autofree gchar* cache_dir =
-        g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr);
-    g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
-        "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
-    return webkit_web_context_new_with_website_data_manager(data);
 }
 
 }  // namespace
@@ -124,6 +114,7 @@ void Application::create_web_view() {
                                  window_, builder_.dialog_plugin_, builder_.command_handler_);
     bridge_->attach(content, view_);
     guard_navigation(view_);
+    frozen_page_watch_ = std::make_unique<FrozenPageWatch>(view_);
     window_operations_->watch_pointer(GTK_WIDGET(view_));
     g_signal_connect(view_, "load-changed", G_CALLBACK(&Application::on_load_changed), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&Application::on_web_process_gone),
@@ -155,13 +146,16 @@ void Application::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointe
 }
 
 // A dead page process leaves its last frame on screen with nothing behind it, the title bar's
-// window buttons included, so the page starts again in a new one, unless it keeps failing.
+// window buttons included, so the page starts again in a new one, unless it keeps failing. So
+// does one ended for standing still or for passing its memory limit.
 void Application::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                       gpointer self) {
     auto* app = static_cast<Application*>(self);
     app->queue_->start_new_page();
-    // An end the program asked for itself is no failure, and what follows it is its own choice.
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    const bool froze = app->frozen_page_watch_->claim_end();
+    // Any other end the program asked for itself is no failure, and what follows it is its own
+    // choice.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API && !froze) return;
     if (app->page_failures_.record(CrashWindow::Clock::now())) {
         close_after_page_failures(app->window_);
     } else {

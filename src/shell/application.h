@@ -12,6 +12,7 @@
 #include "dispatcher.h"
 #include "shell/bridge.h"
 #include "shell/color_scheme_follower.h"
+#include "shell/frozen_page_watch.h"
 #include "shell/page_queue.h"
 #include "shell/window_operations.h"
 
@@ -74,6 +75,7 @@ class Application {
     std::unique_ptr<WindowOperations> window_operations_;
     std::unique_ptr<Bridge> bridge_;
     std::unique_ptr<ColorSchemeFollower> color_scheme_;
+    std::unique_ptr<FrozenPageWatch> frozen_page_watch_;
     CrashWindow page_failures_;
 };
 

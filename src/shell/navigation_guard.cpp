@@ -8,13 +8,6 @@ namespace kelvo::shell {
 
 namespace {
 
-// A local file is never shown as a document: the web view would hand a PDF to its own viewer,
-// which runs the file's scripts.
-bool may_load_in_frame(std::string_view uri) {
-    return is_own_page(uri) || uri == "about:blank" || uri == "about:srcdoc" ||
-           uri.starts_with("blob:") || uri.starts_with("data:");
-}
-
 std::string_view request_uri(WebKitURIRequest* request) {
     const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
     return uri != nullptr ? std::string_view(uri) : std::string_view();
@@ -26,7 +19,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
         case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
             auto* action = webkit_navigation_policy_decision_get_navigation_action(
                 WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-            if (!may_load_in_frame(request_uri(webkit_navigation_action_get_request(action)))) {
+            // Only the program's own page is ever a document in the window. A local file shown
+            // as one would go to the web view's own PDF viewer, which runs the file's scripts;
+            // and the page has no frames, so a frame's document (about:srcdoc, about:blank,
+            // blob: or data:) would only be script running where nothing needs any.
+            if (!is_own_page(request_uri(webkit_navigation_action_get_request(action)))) {
                 webkit_policy_decision_ignore(decision);
                 return TRUE;
             }
@@ -37,8 +34,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
             return TRUE;
         case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
             auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-            // Only the program's own page may replace the page itself.
-            if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+            // Only the page itself loads a document: none loads into a frame, not even one of
+            // the program's own pages (which is the only kind a frame navigates to above).
+            if (!webkit_response_policy_decision_is_main_frame_main_resource(response) ||
                 !is_own_page(request_uri(webkit_response_policy_decision_get_request(response)))) {
                 webkit_policy_decision_ignore(decision);
                 return TRUE;

@@ -11,6 +11,9 @@ const TEXT = 'Kelvo preview: grüße, 数字 and a newline\n';
 // The largest file the program answers whole (its limit of whole-file reads).
 const WHOLE_FILE_LIMIT = 64 * 1024 * 1024;
 const RELEASE_TIMEOUT_MS = 20_000;
+// A frame's document that loads runs its script within milliseconds of the frame joining the
+// page; a quiet stretch this long after it shows that none did.
+const FRAME_QUIET_MS = 2000;
 
 /**
  * Waits until the program holds no descriptor of `path` and has been idle for a whole second
@@ -72,32 +75,42 @@ describe('files served to the page', () => {
 		assert.equal(answer.body, TEXT);
 	});
 
-	test('a frame of an opaque origin may not read a local file that the page itself reads', async () => {
+	test('no document of an opaque origin gets to ask for a local file that the page itself reads', async () => {
 		const url = await assetUrl(join(program.tree, 'notes.txt'));
 		assert.equal((await fetchFromPage(program.browser, url)).status, 200);
-		// A sandboxed frame made by the page's script: its origin is "null", as a hostile
-		// document's shown in a frame would be.
-		const framed = await program.browser.executeAsync((url, done) => {
-			const frame = document.createElement('iframe');
-			frame.sandbox = 'allow-scripts';
-			frame.hidden = true;
-			const onMessage = (event) => {
-				if (event.source !== frame.contentWindow) return;
-				window.removeEventListener('message', onMessage);
-				frame.remove();
-				done(event.data);
-			};
-			window.addEventListener('message', onMessage);
-			frame.srcdoc = `<script>
-				const report = (outcome) => parent.postMessage({ origin: self.origin, ...outcome }, '*');
-				fetch(${JSON.stringify(url)}).then(
-					async (response) => report({ status: response.status, body: await response.text() }),
-					(error) => report({ failure: String(error) }));
-			<\/script>`;
-			document.body.append(frame);
-		}, url);
-		assert.equal(framed.origin, 'null');
-		assert.match(framed.failure ?? '', /TypeError/, JSON.stringify(framed));
+		// A sandboxed frame made by the page's script would have the origin "null", as a hostile
+		// document's shown in a frame would, and the asset scheme refuses that origin (its answers
+		// to every origin but the page's are tested on the answer itself, in the back end's
+		// tests). The window gives no frame a document, and nothing else in it has an origin of
+		// its own (workers are the page's), so no such request can even be made here: the frame's
+		// script never runs to make it.
+		const framed = await program.browser.executeAsync(
+			(url, quietMs, done) => {
+				const frame = document.createElement('iframe');
+				frame.sandbox = 'allow-scripts';
+				frame.hidden = true;
+				const onMessage = (event) => {
+					if (event.source === frame.contentWindow) finish(event.data);
+				};
+				const finish = (outcome) => {
+					window.removeEventListener('message', onMessage);
+					frame.remove();
+					done(outcome);
+				};
+				window.addEventListener('message', onMessage);
+				frame.srcdoc = `<script>
+					const report = (outcome) => parent.postMessage({ origin: self.origin, ...outcome }, '*');
+					fetch(${JSON.stringify(url)}).then(
+						async (response) => report({ status: response.status, body: await response.text() }),
+						(error) => report({ failure: String(error) }));
+				<\/script>`;
+				document.body.append(frame);
+				setTimeout(() => finish(null), quietMs);
+			},
+			url,
+			FRAME_QUIET_MS
+		);
+		assert.equal(framed, null, JSON.stringify(framed));
 	});
 
 	test('a missing local file is 404', async () => {

@@ -1,9 +1,16 @@
 // Nothing the page or a frame of it asks for leaves the machine: every request to a network
-// address is refused in the page, before it is made.
+// address is refused in the page, before it is made, and what the web view starts on its own (a
+// connection to a link's address while it asks whether to follow it) has no route out.
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { invokeFromPage } from '../lib/page.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
+
+// Where a connection is opened, it reaches the listener within milliseconds of the click, before
+// the click's command has even returned; a quiet stretch this long after it shows none was.
+const QUIET_MS = 2000;
 
 describe('requests to the network', () => {
 	const program = useProgramWithTree({ 'a.txt': 'a' });
@@ -43,5 +50,26 @@ describe('requests to the network', () => {
 		}, base);
 		assert.deepEqual(refused, ['connect-src http:', 'connect-src ws:', 'frame-src http:', 'img-src http:', 'script-src-elem http:']);
 		assert.deepEqual(arrived, []);
+	});
+
+	test('a click on a link to a network address, or a navigation to one, opens no connection', async () => {
+		const base = `http://127.0.0.1:${server.address().port}`;
+		await program.browser.execute((base) => {
+			const link = document.createElement('a');
+			link.id = 'network-link';
+			link.href = `${base}/link`;
+			link.textContent = 'a link';
+			link.style.cssText = 'position: fixed; top: 50%; left: 50%; z-index: 10000; padding: 20px; background: white;';
+			document.body.append(link);
+		}, base);
+		await (await program.browser.$('#network-link')).click();
+		await program.browser.execute((base) => {
+			document.getElementById('network-link').remove();
+			location.href = `${base}/navigation`;
+		}, base);
+		await sleep(QUIET_MS);
+		assert.deepEqual(arrived, []);
+		// The page stayed: it still answers through its bridge.
+		assert.equal((await invokeFromPage(program.browser, 'plugin:window|is_visible')).ok, true);
 	});
 });

@@ -1,12 +1,24 @@
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { promisify } from 'node:util';
 import { attachToProgram, closeProgram, startDriver, waitForShell, WINDOW_TITLE } from '../lib/driver.mjs';
 import { answerGtkQuestion } from '../lib/gtk-dialog.mjs';
 import { invokeFromPage } from '../lib/page.mjs';
-import { isRunning, ownProcesses, programPid } from '../lib/processes.mjs';
+import { isRunning, memoryOf, ownProcesses, programPid } from '../lib/processes.mjs';
 import { waitOnDisplay, waitUntilNoWindow } from '../lib/x-window.mjs';
 
+const run = promisify(execFile);
+
 const FAILURE_DIALOG = 'Page Stopped Working';
+// How long the program may take to end a frozen page (the web view marks it unresponsive 3 s after
+// it leaves input unanswered, the program ends it 10 s later) or one past its memory limit, and to
+// start it again on a busy machine: a bound for a page that never comes back, not a wait.
+const PAGE_END_BOUND_MS = 60_000;
+// Far past any limit the program sets (2 GiB at most): a page this large was not ended, and the
+// test stops it before it takes the machine.
+const RUNAWAY_MIB = 4096;
 
 /** The web content processes now running: the page's. */
 function pageProcesses() {
@@ -28,10 +40,81 @@ function killPage() {
  */
 async function killPageAndWaitForReload() {
 	const killed = killPage();
+	await waitOnDisplay(() => replaced(killed), 'no new web content process started after the page\'s was killed');
+}
+
+/** Whether none of the web content processes `pages` runs and a new one has taken their place. */
+function replaced(pages) {
+	return pages.every((pid) => !isRunning(pid)) && ownProcesses('WebKitWebProces').some((pid) => !pages.includes(pid));
+}
+
+/**
+ * Sets the page's script looping forever once the command has answered (the answer leaves only
+ * when the script has returned).
+ */
+async function freezePage(browser) {
+	await browser.execute(() => {
+		setTimeout(() => {
+			for (;;);
+		}, 100);
+	});
+}
+
+/**
+ * Presses Escape on the program's window every second until `done` holds, as a user facing a
+ * frozen window would try it: the web view asks whether its page still answers only when it hands
+ * it input, and a key pressed before the script began looping would be answered.
+ */
+async function pressKeysUntil(done, failure, timeoutMs) {
+	const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${WINDOW_TITLE}$`]);
+	await run('xdotool', ['windowactivate', '--sync', stdout.trim().split('\n').pop()]);
 	await waitOnDisplay(
-		() => killed.every((pid) => !isRunning(pid)) && ownProcesses('WebKitWebProces').some((pid) => !killed.includes(pid)),
-		'no new web content process started after the page\'s was killed'
+		async () => {
+			if (done()) return true;
+			await run('xdotool', ['key', 'Escape']);
+			await sleep(1000);
+			return done();
+		},
+		failure,
+		timeoutMs
 	);
+}
+
+/** Freezes the page and waits until the program has ended it and started a new one; gives ms. */
+async function freezePageAndWaitForReload(browser) {
+	const frozen = pageProcesses();
+	const start = performance.now();
+	await freezePage(browser);
+	await pressKeysUntil(() => replaced(frozen), 'the frozen page was not ended and started again', PAGE_END_BOUND_MS);
+	return performance.now() - start;
+}
+
+/**
+ * Makes the page's script take memory without end, 32 MiB at a time with a pause between, as a
+ * page could go on doing between its other work; waits until the program has ended it and started
+ * a new one. Gives the highest resident memory seen of the page's process, in MiB.
+ */
+async function growPageAndWaitForReload(browser) {
+	const [page, ...others] = pageProcesses();
+	assert.deepEqual(others, [], 'one web content process runs the page');
+	await browser.execute(() => {
+		const hoard = [];
+		(function grow() {
+			hoard.push(new Uint8Array(32 << 20).fill(1));
+			setTimeout(grow, 50);
+		})();
+	});
+	let peakMiB = 0;
+	await waitOnDisplay(
+		() => {
+			peakMiB = Math.max(peakMiB, memoryOf(page)?.peakMiB ?? 0);
+			if (peakMiB > RUNAWAY_MIB) throw new Error(`the page grew past ${RUNAWAY_MIB} MiB without being ended`);
+			return replaced([page]);
+		},
+		'the page that grew without end was not ended and started again',
+		PAGE_END_BOUND_MS
+	);
+	return peakMiB;
 }
 
 function waitForEnd(pid) {
@@ -95,6 +178,27 @@ describe('the page\'s process ending', () => {
 			await killPageAndWaitForReload();
 			await attachWhenAnswering();
 		}
+		killPage();
+		await answerGtkQuestion(FAILURE_DIALOG, 'Return');
+		await waitForEnd(pid);
+		await waitUntilNoWindow(WINDOW_TITLE);
+	});
+
+	test('a page stuck in an endless script is ended and loaded again, whose close button then ends the program', async () => {
+		const ms = await freezePageAndWaitForReload(browser);
+		const page = await attachWhenAnswering();
+		console.log(`a frozen page was ended and started again ${(ms / 1000).toFixed(1)} s after it froze`);
+
+		await (await page.$('header button[aria-label="Close"]')).click().catch(() => {});
+		await waitForEnd(pid);
+		await waitUntilNoWindow(WINDOW_TITLE);
+	});
+
+	test('ends for passing the memory limit and for standing still count with a crash towards the three within a minute', async () => {
+		const peakMiB = await growPageAndWaitForReload(browser);
+		console.log(`a page that grew without end was ended at ${peakMiB.toFixed(0)} MiB resident`);
+		await freezePageAndWaitForReload(await attachWhenAnswering());
+		await attachWhenAnswering();
 		killPage();
 		await answerGtkQuestion(FAILURE_DIALOG, 'Return');
 		await waitForEnd(pid);
