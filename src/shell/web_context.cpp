@@ -36,8 +36,10 @@ WebKitMemoryPressureSettings* memory_limit() {
     WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(
         settings, page_memory_limit_mib(platform::physical_memory_bytes()));
-    webkit_memory_pressure_settings_set_conservative_threshold(settings, RELEASE_CACHES_AT);
+    // The strict threshold first: the conservative one must stay below it, and the web view's own
+    // strict threshold is where ours for caches goes.
     webkit_memory_pressure_settings_set_strict_threshold(settings, RELEASE_MORE_AT);
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, RELEASE_CACHES_AT);
     webkit_memory_pressure_settings_set_kill_threshold(settings, 1.0);
     webkit_memory_pressure_settings_set_poll_interval(settings, MEMORY_POLL_SECONDS);
     return settings;
