@@ -71,6 +71,13 @@ export function webProcessesMiB() {
 	return ownProcesses('WebKitWebProces').reduce((sum, pid) => sum + (memoryOf(pid)?.rssMiB ?? 0), 0);
 }
 
+/** The one web content process of the program; throws when there is not exactly one. */
+export function webProcessPid() {
+	const pids = ownProcesses('WebKitWebProces');
+	if (pids.length !== 1) throw new Error(`expected one web process, found ${pids.length}`);
+	return pids[0];
+}
+
 /** The pid of the running program (the test executable); throws when there is not exactly one. */
 export function programPid() {
 	const pids = ownProcesses('kelvo-search');
@@ -86,4 +93,27 @@ export function isRunning(pid) {
 	} catch {
 		return false;
 	}
+}
+
+/**
+ * Waits until the process has been idle for a whole second (used under a tenth of a second of
+ * processor time in it) while `busy()` is false; polls its own figures, so it ends as soon as
+ * they show it. Throws after `timeout` ms.
+ */
+export async function waitUntilIdle(browser, pid, { busy = () => false, timeout = 20_000, what = 'the process' } = {}) {
+	let quiet = null; // when, and at what processor time, the quiet stretch began
+	await browser.waitUntil(
+		async () => {
+			const now = performance.now();
+			const cpu = cpuSecondsOf(pid);
+			if (busy()) {
+				quiet = null;
+				return false;
+			}
+			quiet ??= { at: now, cpu };
+			if (cpu - quiet.cpu >= 0.1) quiet = { at: now, cpu };
+			return now - quiet.at >= 1000;
+		},
+		{ timeout, interval: 100, timeoutMsg: `after ${timeout / 1000} s ${what} is still busy` }
+	);
 }

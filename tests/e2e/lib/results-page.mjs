@@ -148,3 +148,38 @@ export function overlaysOpen(browser) {
 		dialog: document.querySelector('[role="dialog"]') !== null
 	}));
 }
+
+/**
+ * The pages of the previewed PDF that are in the page list, each with its text, whether ink
+ * shows on its canvas and whether it is still being drawn.
+ */
+export function pdfPages(browser) {
+	return browser.execute(() =>
+		[...document.querySelectorAll('[role="dialog"] [role="document"] [role="group"]')].map((page) => {
+			const canvas = page.querySelector('canvas');
+			let ink = false;
+			if (canvas && canvas.width > 0) {
+				const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+				for (let i = 0; i < pixels.length && !ink; i += 4) ink = pixels[i + 3] > 0 && pixels[i] < 128;
+			}
+			return {
+				label: page.getAttribute('aria-label'),
+				text: page.textContent.replace(/\s+/g, ' ').trim(),
+				ink,
+				busy: page.getAttribute('aria-busy') === 'true'
+			};
+		})
+	);
+}
+
+/** Waits until the previewed PDF's page `label` is drawn, with `text` in its text layer. */
+export async function waitForPdfPage(browser, label, text = '') {
+	let pages = [];
+	await browser.waitUntil(
+		async () => {
+			pages = await pdfPages(browser);
+			return pages.some((page) => page.label === label && page.text.includes(text) && page.ink && !page.busy);
+		},
+		{ ...WAIT, timeoutMsg: `${label} not drawn with "${text}": ${JSON.stringify(pages)}` }
+	);
+}

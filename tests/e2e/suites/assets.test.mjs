@@ -3,7 +3,7 @@ import { describe, test } from 'node:test';
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
 import { fetchFromPage } from '../lib/page.mjs';
-import { cpuSecondsOf, descriptorsOf, programPid } from '../lib/processes.mjs';
+import { descriptorsOf, programPid, waitUntilIdle } from '../lib/processes.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
 import { makeSparseFile } from '../lib/tree.mjs';
 
@@ -17,30 +17,15 @@ const FRAME_QUIET_MS = 2000;
 
 /**
  * Waits until the program holds no descriptor of `path` and has been idle for a whole second
- * since (used under a tenth of a second of processor time in it); gives how long that took, in
- * ms. Polls the process's own figures, so it ends as soon as they show it.
+ * since; gives how long that took, in ms.
  */
 async function waitUntilReleased(browser, pid, path) {
 	const start = performance.now();
-	let released = null; // when, and at what processor time, the quiet stretch began
-	await browser.waitUntil(
-		async () => {
-			const now = performance.now();
-			const cpu = cpuSecondsOf(pid);
-			if (descriptorsOf(pid, path) !== 0) {
-				released = null;
-				return false;
-			}
-			released ??= { at: now, cpu };
-			if (cpu - released.cpu >= 0.1) released = { at: now, cpu };
-			return now - released.at >= 1000;
-		},
-		{
-			timeout: RELEASE_TIMEOUT_MS,
-			interval: 100,
-			timeoutMsg: `after ${RELEASE_TIMEOUT_MS / 1000} s the program still holds the file open or keeps a processor busy`
-		}
-	);
+	await waitUntilIdle(browser, pid, {
+		busy: () => descriptorsOf(pid, path) !== 0,
+		timeout: RELEASE_TIMEOUT_MS,
+		what: 'the program holds the file open or keeps a processor busy'
+	});
 	return performance.now() - start;
 }
 

@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import '../lib/dialog-answers.mjs';
 import { makePdf, writeHugePdf } from '../lib/pdf-files.mjs';
-import { descriptorsOf, memoryOf, ownProcesses, programPid } from '../lib/processes.mjs';
+import { descriptorsOf, memoryOf, programPid, webProcessPid } from '../lib/processes.mjs';
 import { recordedCalls, recordPrograms } from '../lib/recording-programs.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
 import { makeSparseFile } from '../lib/tree.mjs';
@@ -98,40 +98,6 @@ async function waitUntilReleased(browser, path) {
 		...WAIT,
 		timeoutMsg: `the web process still holds ${path} open`
 	});
-}
-
-/** The one web content process of the program. */
-function webProcessPid() {
-	const pids = ownProcesses('WebKitWebProces');
-	assert.equal(pids.length, 1, `web processes: ${pids}`);
-	return pids[0];
-}
-
-/** The pages of the previewed PDF that are drawn, each with its text and whether ink shows. */
-function pdfPages(browser) {
-	return browser.execute(() =>
-		[...document.querySelectorAll('[role="dialog"] [role="document"] [role="group"]')].map((page) => {
-			const canvas = page.querySelector('canvas');
-			let ink = false;
-			if (canvas && canvas.width > 0) {
-				const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-				for (let i = 0; i < pixels.length && !ink; i += 4) ink = pixels[i + 3] > 0 && pixels[i] < 128;
-			}
-			return { label: page.getAttribute('aria-label'), text: page.textContent.replace(/\s+/g, ' ').trim(), ink };
-		})
-	);
-}
-
-/** Waits until the previewed PDF's page `label` is drawn with `text`. */
-async function waitForPdfPage(browser, label, text) {
-	let pages = [];
-	await browser.waitUntil(
-		async () => {
-			pages = await pdfPages(browser);
-			return pages.some((page) => page.label === label && page.text.includes(text) && page.ink);
-		},
-		{ ...WAIT, timeoutMsg: `${label} not drawn with "${text}": ${JSON.stringify(pages)}` }
-	);
 }
 
 function previewTree() {
@@ -349,25 +315,25 @@ describe('context menus and previews', () => {
 		const shown = await openPreviewOf('pv-two.pdf');
 		assert.equal(shown.title, 'pv-two.pdf');
 		assert.equal(await browser.execute(() => document.querySelectorAll('iframe, embed, object').length), 0);
-		await waitForPdfPage(browser, 'Page 1', 'First page of two');
+		await results.waitForPdfPage(browser, 'Page 1', 'First page of two');
 		await browser.execute(() => {
 			const list = document.querySelector('[role="dialog"] [role="document"] [role="group"]').closest('[style*="overflow"]');
 			list.scrollTop = list.scrollHeight;
 		});
-		await waitForPdfPage(browser, 'Page 2', 'Second page of two');
+		await results.waitForPdfPage(browser, 'Page 2', 'Second page of two');
 		await closeWithEscape();
 	});
 
 	test('a PDF\'s text in a font it does not hold is read through the character maps the page carries', async () => {
 		await openPreviewOf('pv-japanese.pdf');
-		await waitForPdfPage(program.browser, 'Page 1', '日本語の頁');
+		await results.waitForPdfPage(program.browser, 'Page 1', '日本語の頁');
 		await closeWithEscape();
 	});
 
 	test('a script in a PDF never runs: nothing reaches the network and the window keeps answering', async () => {
 		const { browser } = program;
 		await openPreviewOf('pv-script.pdf');
-		await waitForPdfPage(browser, 'Page 1', 'Scripted page');
+		await results.waitForPdfPage(browser, 'Page 1', 'Scripted page');
 		assert.equal(await browser.execute(() => document.title), 'Kelvo Search');
 		assert.equal(listener.connections, 0);
 		await closeWithEscape();
@@ -377,7 +343,7 @@ describe('context menus and previews', () => {
 		const { browser } = program;
 		// Read whole, it would be refused: the protocol serves no file this large in one answer.
 		await openPreviewOf('pv-large.pdf');
-		await waitForPdfPage(browser, 'Page 1', 'First page of 200 MiB');
+		await results.waitForPdfPage(browser, 'Page 1', 'First page of 200 MiB');
 		await closeWithEscape();
 
 		await refusedAsTooLarge('pv-huge.pdf', 64);
