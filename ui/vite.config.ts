@@ -11,6 +11,8 @@ function isStartEntry(chunkFile: string): boolean {
 
 export default defineConfig({
 	plugins: [tailwindcss(), sveltekit(), svelteTesting(), pdfjsResources()],
+	// Module workers, as the PDF library's own are.
+	worker: { format: 'es' },
 	build: {
 		modulePreload: {
 			// Only the start (SvelteKit's entry loading the route's nodes) announces a chunk's

@@ -1,14 +1,27 @@
 // Opens a PDF for the preview with the page's own copy of the PDF library. Nothing in the file
 // may run: the library's document scripting lives only in its viewer, which is not used, XFA
 // forms are off, and the page's content security policy forbids `eval` (the library no longer
-// compiles font programs into code at all). Parsing runs in a worker of its own, which the
-// preview's close ends, so a file that keeps the parser busy never holds up the window.
-import { AnnotationMode, getDocument, PDFDataRangeTransport, PDFWorker, TextLayer } from 'pdfjs-dist';
+// compiles font programs into code at all). Nothing in the file may hold up the window either:
+// parsing runs in a worker of its own that watches what each page costs, pages are drawn in a
+// second worker, and the preview's close ends both at once.
+import {
+	AnnotationMode,
+	getDocument,
+	GlobalWorkerOptions,
+	PasswordResponses,
+	PDFDataRangeTransport,
+	PDFWorker,
+	TextLayer
+} from 'pdfjs-dist';
 import type { PDFDocumentProxy, PDFPageProxy } from 'pdfjs-dist';
-import workerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
+import rendererUrl from 'pdfjs-dist/build/pdf.renderer.min.mjs?url';
+import ParseWorker from './parse-worker?worker';
 import { TOO_LARGE_TO_PREVIEW } from '../failure-message';
+import { MAX_IMAGE_PIXELS } from './page-budget';
 import { PDFJS_RESOURCES } from './pdfjs-resource-folder';
 import { fetchPdfHead, fetchPdfRange, PdfReadError } from './pdf-ranges';
+import { EndablePort } from './worker-port';
+import { asWorkerReport } from './worker-reports';
 
 /** The library asks for a file in pieces of this size, and only for the pieces a page needs. */
 const RANGE_CHUNK_BYTES = 64 * 1024;
@@ -27,8 +40,23 @@ function resourceUrl(folder: string): string {
 
 export interface OpenedPdf {
 	readonly document: PDFDocumentProxy;
-	/** Ends every read and the worker; the document is unusable afterwards. */
+	/** Ends every read and both workers, and frees what the page holds of the document. */
 	destroy(): void;
+}
+
+/** What an open document tells its preview while it is shown. */
+export interface PdfEvents {
+	/** A read failed while pages were drawn; the document reads nothing more. */
+	onReadFailure(error: unknown): void;
+	/** A page (from 1) passed its budget; its parsing goes on in the worker until the document ends. */
+	onPageOverBudget(pageNumber: number): void;
+	/** An image was left out of a page for its size. */
+	onImageLeftOut(): void;
+	/**
+	 * The document is protected: `answer` tries a password (in the same opening); `wrong` says
+	 * the last one tried was not it.
+	 */
+	onPassword(answer: (password: string) => void, wrong: boolean): void;
 }
 
 /** Reads the ranges the library asks for; a failed read is reported and ends the reading. */
@@ -63,29 +91,78 @@ class LocalFileRanges extends PDFDataRangeTransport {
 }
 
 /**
- * Opens the PDF at the local-file URL. Rejects with the library's own error when the file is no
- * readable PDF; `onFailure` hears of a read that fails later, while pages are drawn.
+ * Starts the drawing worker; `ready` settles once it has loaded (its first message says so), or
+ * rejects when it cannot start or on `signal`. Listened for from the start: a message no one
+ * listens for is lost.
+ */
+function startRenderer(signal: AbortSignal): { worker: Worker; ready: Promise<void> } {
+	const worker = new Worker(rendererUrl, { type: 'module' });
+	const ready = new Promise<void>((resolve, reject) => {
+		const done = new AbortController();
+		const settle = (error?: unknown) => {
+			done.abort();
+			if (error === undefined) resolve();
+			else reject(error);
+		};
+		worker.addEventListener('message', () => settle(), { signal: done.signal });
+		worker.addEventListener('error', () => settle(new Error('The PDF drawing worker did not start')), {
+			signal: done.signal
+		});
+		signal.addEventListener('abort', () => settle(signal.reason), { signal: done.signal });
+	});
+	// Only an opening that gets as far as the worker waits for it; a failure before must not go unheard.
+	ready.catch(() => undefined);
+	return { worker, ready };
+}
+
+/**
+ * Opens the PDF at the local-file URL, with `password` if one is known. Rejects with the
+ * library's own error when the file is no readable PDF.
  */
 export async function openPdf(
 	url: string,
 	signal: AbortSignal,
-	onFailure: (error: unknown) => void
+	events: PdfEvents,
+	password?: string
 ): Promise<OpenedPdf> {
-	const { size, head } = await fetchPdfHead(url, RANGE_CHUNK_BYTES, signal);
-	signal.throwIfAborted();
-	if (size > MAX_PDF_PREVIEW_BYTES) throw new PdfReadError(TOO_LARGE_TO_PREVIEW);
-	// A worker made here, not by the library: given no port, it would fall back to parsing on the
-	// page's own thread wherever a worker cannot start.
-	const port = new Worker(workerUrl, { type: 'module' });
-	const worker = PDFWorker.create({ port });
-	const ranges = size > head.length ? new LocalFileRanges(url, size, head, onFailure) : null;
+	// Both workers load while the file's head is read. The parsing worker is made here, not by
+	// the library: given no port, it would fall back to parsing on the page's own thread.
+	const parser = new EndablePort(new ParseWorker(), (data) => {
+		const report = asWorkerReport(data);
+		if (report?.type === 'kelvo-page-over-budget') events.onPageOverBudget(report.pageIndex + 1);
+		else if (report) events.onImageLeftOut();
+	});
+	const { worker: renderer, ready: rendererStarted } = startRenderer(signal);
+	const endWorkers = () => {
+		parser.end();
+		renderer.terminate();
+	};
+	signal.addEventListener('abort', endWorkers, { once: true });
+	let head: Uint8Array;
+	let size: number;
+	try {
+		({ size, head } = await fetchPdfHead(url, RANGE_CHUNK_BYTES, signal));
+		signal.throwIfAborted();
+		if (size > MAX_PDF_PREVIEW_BYTES) throw new PdfReadError(TOO_LARGE_TO_PREVIEW);
+		await rendererStarted;
+	} catch (error) {
+		endWorkers();
+		throw error;
+	}
+
+	const worker = PDFWorker.create({ port: parser as unknown as Worker });
+	const ranges = size > head.length ? new LocalFileRanges(url, size, head, events.onReadFailure) : null;
+	// The library takes the drawing worker from here as it opens the document.
+	GlobalWorkerOptions.rendererPorts = [renderer];
 	const task = getDocument({
 		...(ranges ? { range: ranges } : { data: head }),
+		password,
 		worker,
 		rangeChunkSize: RANGE_CHUNK_BYTES,
 		disableAutoFetch: true,
 		disableStream: true,
 		enableXfa: false,
+		maxImageSize: MAX_IMAGE_PIXELS,
 		// Fonts, character maps and image decoders come from the page's own files.
 		standardFontDataUrl: resourceUrl('standard_fonts'),
 		cMapUrl: resourceUrl('cmaps'),
@@ -93,12 +170,21 @@ export async function openPdf(
 		useWorkerFetch: true,
 		useWasm: false
 	});
+	GlobalWorkerOptions.rendererPorts = [];
+	task.onPassword = (answer: (password: string) => void, reason: number) =>
+		events.onPassword(answer, reason === PasswordResponses.INCORRECT_PASSWORD);
+
+	let destroyed = false;
 	const destroy = () => {
+		if (destroyed) return;
+		destroyed = true;
 		ranges?.abort();
-		// Ended at once: a worker stuck in a file would never answer the library's own goodbye.
-		port.terminate();
-		void task.destroy().catch(() => undefined);
-		worker.destroy();
+		endWorkers();
+		// The library frees the page's side of the document once the ended worker has "answered".
+		void task
+			.destroy()
+			.catch(() => undefined)
+			.finally(() => worker.destroy());
 	};
 	signal.addEventListener('abort', destroy, { once: true });
 	try {
