@@ -1,8 +1,9 @@
 // The files pdf.js reads while it draws, beside its code: the standard fonts a PDF may name
-// without embedding them, the character maps of CJK text, and the decoders of JPEG 2000 and
-// JBIG2 images (their plain JavaScript builds: WebAssembly would need the page's policy to allow
-// compiling code). Copied into the page build under PDFJS_RESOURCES, where the page points the
-// library at them.
+// without embedding them, the character maps of CJK text, the decoders of JPEG 2000 and JBIG2
+// images and the colour management of ICC colours (their WebAssembly builds, and the plain
+// JavaScript builds of the decoders, which the library falls back to should WebAssembly fail).
+// Copied into the page build under PDFJS_RESOURCES, where the page points the library at them.
+// The library's WebAssembly script engine (quickjs) is left out: no script of a document runs.
 import { readdirSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { Plugin } from 'vite';
@@ -11,7 +12,7 @@ import { PDFJS_RESOURCES } from './src/lib/apps/search/preview/pdf/pdfjs-resourc
 const FOLDERS: [folder: string, wanted: RegExp][] = [
 	['standard_fonts', /\.(pfb|ttf)$/],
 	['cmaps', /\.bcmap$/],
-	['wasm', /_nowasm_fallback\.js$/]
+	['wasm', /^(openjpeg|jbig2|qcms_bg)\.wasm$|_nowasm_fallback\.js$/]
 ];
 
 export function pdfjsResources(): Plugin {

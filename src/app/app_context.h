@@ -97,9 +97,13 @@ struct WindowIcon {
 // the page's own files; local files through the local-file protocol (read by fetch, shown as
 // images) and, for audio and video, by their file URLs; nothing from any network, no frame, no
 // plug-in, and no script made from text. Inline script and style stay allowed: the page's start
-// script is inline, and no file's contents ever reach the page as markup.
+// script is inline, and no file's contents ever reach the page as markup. WebAssembly may be
+// compiled (not `eval` or any other text turned into script): the PDF previews decode JPEG 2000
+// and JBIG2 images and manage colours with the PDF library's WebAssembly builds, which are the
+// page's own files and ten times faster than their script builds.
 inline constexpr std::string_view PAGE_CONTENT_SECURITY_POLICY =
-    "default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
+    "default-src 'self'; script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; "
+    "style-src 'self' 'unsafe-inline'; "
     "img-src 'self' asset: blob: data:; media-src file:; font-src 'self' data:; "
     "connect-src 'self' asset:; worker-src 'self'; frame-src 'none'; object-src 'none'; "
     "base-uri 'none'; form-action 'none'";
