@@ -61,6 +61,26 @@ describe('ModalDialog', () => {
 	});
 });
 
+describe('the modal frame', () => {
+	it('keeps Tab among the dialog\'s own controls, round from either end', async () => {
+		vi.spyOn(HTMLElement.prototype, 'getClientRects').mockReturnValue([{}] as unknown as DOMRectList);
+		const children = createRawSnippet(() => ({
+			render: () => '<div><button>First</button><input aria-label="Middle" /><button>Last</button></div>'
+		}));
+		render(ModalDialog, { open: true, title: 'Filters', onClose: vi.fn(), children });
+		const [first, last] = [screen.getByRole('button', { name: 'First' }), screen.getByRole('button', { name: 'Last' })];
+		last.focus();
+		await fireEvent.keyDown(last, { key: 'Tab' });
+		expect(document.activeElement).toBe(first);
+		await fireEvent.keyDown(first, { key: 'Tab', shiftKey: true });
+		expect(document.activeElement).toBe(last);
+		const middle = screen.getByRole('textbox', { name: 'Middle' });
+		middle.focus();
+		expect(await fireEvent.keyDown(middle, { key: 'Tab' })).toBe(true);
+		expect(document.activeElement).toBe(middle);
+	});
+});
+
 describe('DatePicker', () => {
 	afterEach(() => vi.useRealTimers());
 
