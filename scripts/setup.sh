@@ -16,6 +16,8 @@ packages=(
   gstreamer1.0-tools
   xvfb xauth openbox dbus-x11 xdg-utils
   x11-utils xdotool
+  # The end-to-end tests' password-protected PDF.
+  qpdf
   nodejs
 )
 

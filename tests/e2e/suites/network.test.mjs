@@ -72,4 +72,24 @@ describe('requests to the network', () => {
 		// The page stayed: it still answers through its bridge.
 		assert.equal((await invokeFromPage(program.browser, 'plugin:window|is_visible')).ok, true);
 	});
+
+	test('the page may compile WebAssembly, but never turns text into script', async () => {
+		const outcome = await program.browser.executeAsync((done) => {
+			const refused = (run) => {
+				try {
+					run();
+					return 'ran';
+				} catch (error) {
+					return error.name;
+				}
+			};
+			// The smallest module: its magic number and version.
+			const module = new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00]);
+			WebAssembly.compile(module).then(
+				() => done({ eval: refused(() => eval('1')), function: refused(() => new Function('return 1')), wasm: 'compiled' }),
+				(error) => done({ wasm: String(error) })
+			);
+		});
+		assert.deepEqual(outcome, { eval: 'EvalError', function: 'EvalError', wasm: 'compiled' });
+	});
 });
