@@ -148,3 +148,10 @@ export function overlaysOpen(browser) {
 		dialog: document.querySelector('[role="dialog"]') !== null
 	}));
 }
+
+/** Previews the file of the row `path` through its menu; resolves with what the preview shows. */
+export async function previewFile(browser, path) {
+	await clickRow(browser, path, 'right');
+	await chooseMenuItem(browser, 'Preview');
+	return waitForPreview(browser);
+}
