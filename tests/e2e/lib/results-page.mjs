@@ -183,3 +183,10 @@ export async function waitForPdfPage(browser, label, text = '') {
 		{ ...WAIT, timeoutMsg: `${label} not drawn with "${text}": ${JSON.stringify(pages)}` }
 	);
 }
+
+/** Previews the file of the row `path` through its menu; resolves with what the preview shows. */
+export async function previewFile(browser, path) {
+	await clickRow(browser, path, 'right');
+	await chooseMenuItem(browser, 'Preview');
+	return waitForPreview(browser);
+}

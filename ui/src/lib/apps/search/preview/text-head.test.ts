@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { loadTextPreview, splitTextChunks, TEXT_PREVIEW_BYTES } from './text-head';
+import { loadTextPreview, TEXT_PREVIEW_BYTES } from './text-head';
 
 const encoder = new TextEncoder();
 
@@ -77,19 +77,5 @@ describe('loadTextPreview', () => {
 		const pending = loadTextPreview('asset://localhost/f', controller.signal, fetchFile);
 		controller.abort();
 		await expect(pending).rejects.toThrow('aborted');
-	});
-});
-
-describe('splitTextChunks', () => {
-	it.each([
-		['', 8, []],
-		['a\nb\n', 8, [['a\nb\n', 2]]],
-		['aaaa\nbb\ncccccc\nd', 4, [['aaaa\n', 1], ['bb\ncccccc\n', 2], ['d', 1]]],
-		['one long line without an end', 4, [['one long line without an end', 1]]],
-		['\n\n\n\n\n', 2, [['\n\n', 2], ['\n\n', 2], ['\n', 1]]]
-	])('cuts %j at line ends after %i characters', (text, size, expected) => {
-		const chunks = splitTextChunks(text, size);
-		expect(chunks.map((chunk) => [chunk.text, chunk.lines])).toEqual(expected);
-		expect(chunks.map((chunk) => chunk.text).join('')).toBe(text);
 	});
 });

@@ -80,29 +80,3 @@ export async function loadTextPreview(
 		return { ok: false, error: failureMessage(error) };
 	}
 }
-
-/** A run of whole lines of a text preview, and how many lines it holds. */
-export interface TextChunk {
-	text: string;
-	lines: number;
-}
-
-/**
- * The text cut at line ends into runs of about `size` characters (a run goes on to the end of
- * its last line), which join back to the text exactly. A preview draws each run as its own box
- * that the web view lays out only while it is in view: laid out whole, 256 KiB of text holds up
- * the window for a fifth of a second.
- */
-export function splitTextChunks(text: string, size = 4096): TextChunk[] {
-	const chunks: TextChunk[] = [];
-	for (let start = 0; start < text.length; ) {
-		const lineEnd = text.indexOf('\n', start + size - 1);
-		const end = lineEnd === -1 ? text.length : lineEnd + 1;
-		const piece = text.slice(start, end);
-		let lines = piece.endsWith('\n') ? 0 : 1;
-		for (let i = piece.indexOf('\n'); i !== -1; i = piece.indexOf('\n', i + 1)) lines += 1;
-		chunks.push({ text: piece, lines });
-		start = end;
-	}
-	return chunks;
-}
