@@ -44,7 +44,8 @@ describe('reading a PDF in its preview', () => {
 	const program = useProgramWithTree({
 		'pdf-six.pdf': makePdf(SIX_PAGES),
 		'pdf-jpx.pdf': jpegTwoThousandPdf(),
-		'pdf-broken.pdf': 'this is no PDF'
+		'pdf-broken.pdf': 'this is no PDF',
+		'pdf-marks.pdf': makePdf([`a${'\u0301'.repeat(70_000)}`], { japanese: true })
 	});
 	let root;
 
@@ -112,10 +113,17 @@ describe('reading a PDF in its preview', () => {
 		await waitForState((next) => next.scrollTop < state.scrollTop, 'a scroll up');
 		await browser.keys('Home');
 		state = await waitForState((state) => state.scrollTop === 0 && state.status === 'Page 1 of 6', 'its start');
+		await browser.keys('ArrowDown');
+		await waitForState((state) => state.scrollTop > 0, 'a scroll down by an arrow');
+		// A key scrolls smoothly: the next is judged from where this one comes to rest.
+		let previous = -1;
+		state = await waitForState((state) => {
+			const still = state.scrollTop === previous;
+			previous = state.scrollTop;
+			return still;
+		}, 'the scroll come to rest');
 		await browser.keys(' ');
-		state = await waitForState((state) => state.scrollTop > 0, 'a scroll down by Space');
-		await browser.keys('ArrowUp');
-		await waitForState((next) => next.scrollTop < state.scrollTop, 'a scroll up by an arrow');
+		await waitForState((next) => next.scrollTop > state.scrollTop, 'a scroll down by Space');
 
 		// Tab goes round the dialog's own controls: from the pages to its close button.
 		await browser.keys('Tab');
@@ -187,6 +195,18 @@ describe('reading a PDF in its preview', () => {
 		// Escape closes it while it asks, too.
 		await openPreviewOf('pdf-protected.pdf');
 		await browser.waitUntil(async () => (await previewState(browser)).focus === 'Password', WAIT);
+		await closeWithEscape();
+	});
+
+	test('a page\'s text keeps no more than 32 combining marks in a row', async () => {
+		const { browser } = program;
+		await openPreviewOf('pdf-marks.pdf');
+		await results.waitForPdfPage(browser, 'Page 1');
+		const text = await browser.waitUntil(
+			() => browser.execute(() => document.querySelector('[role="dialog"] .textLayer')?.textContent || false),
+			WAIT
+		);
+		assert.equal(text.normalize('NFD'), `a${'\u0301'.repeat(32)}`);
 		await closeWithEscape();
 	});
 
