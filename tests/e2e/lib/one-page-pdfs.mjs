@@ -91,25 +91,31 @@ export function hugeImagePdf(width, height, { mask = false } = {}) {
 }
 
 /**
- * A 64 × 64 grey gradient, black to white, as a JPEG 2000 codestream (made with OpenJPEG's
- * opj_compress at a ratio of 20).
+ * A 256 × 256 gradient, red to blue, as a JPEG 2000 file (made with OpenJPEG's opj_compress at a
+ * ratio of 200): large enough that decoding it takes the parsing worker a moment.
  */
-const GRADIENT_J2K = Buffer.from(
-	'/0//UQApAAAAAABAAAAAQAAAAAAAAAAAAAAAQAAAAEAAAAAAAAAAAAABDwEB/1IADAAAAAEABQQEAAH/XAATQICIiJCIiJCIiJCIiJCIiJD/' +
-		'ZAAlAAFDcmVhdGVkIGJ5IE9wZW5KUEVHIHZlcnNpb24gMi41LjD/kAAKAAAAAACQAAH/k9/4gEAGpvsxkN5DgaP/AgMACz2LMOafof8BQAN/' +
-		'3VGeUne2+L+g/2ACID2mNFsQ3FiEs+5ktg99fB9XoH+CAJ2sKUEAwxgGDIUY6bkHZVYMTYBxAUOOWN3q5OsNxf9/oD+R8OGNYqd/2F2vQAAA' +
-		'AYR1gGkJetdkBQjTJBIPTfgBciP/2Q==',
+const GRADIENT_JP2 = Buffer.from(
+	'AAAADGpQICANCocKAAAAFGZ0eXBqcDIgAAAAAGpwMiAAAAAtanAyaAAAABZpaGRyAAABAAAAAQAAAw8HAAAAAAAPY29scgEAAAAA' +
+		'ABAAAAKPanAyY/9P/1EALwAAAAABAAAAAQAAAAAAAAAAAAAAAQAAAAEAAAAAAAAAAAAAAw8BAQ8BAQ8BAf9SAAwAAAABAQUEBAAB' +
+		'/1wAE0CAiIiQiIiQiIiQiIiQiIiQ/2QAJQABQ3JlYXRlZCBieSBPcGVuSlBFRyB2ZXJzaW9uIDIuNS4w/5AACgAAAAACCAAB/5PP' +
+		'/Cg4EVBUo3CuogAAAAAGEhHf+IJQO7kPHUBLE+ZlLId/BgkAADBFjsNftkEFVwwRSATq4SH0FCM9Adg2iRtyTnOdA07keyRAABQj' +
+		'eI5zWbUOqnquEh6zg8DUIgBgZn/f+IJoFABbHwJDI/vmY+gIBAAKFB8QAghDasBVcMD8Y6FVwv1euNSjlXC8nOc5znOc5znVISAA' +
+		'AAAAABhIJPNGa2obaCq4SIL9M3gnOckN4H+AoP7B4D2mNFsQ3Fw6FNF1e/1kUaD+weA+YqKtiG4uHQpour3+siiAoH9hgJ2sKUEA' +
+		'wxgGDIUY6bkHZVSlsIJW5DeBP6B/YYCdlqkBAMMYBgyFGOm5B2VUpbCCVuQ3gT+AoD+CEOGNYqd/1OIgAwkAUZEhLA/wBhH2GaI/' +
+		'8jRH/kaI/2Roj6A/gfDhjAqjf9TiIAMJAFGRISwP8AYR9hmiP/I0R/5GiQl/gKAfqQD4UEAqjn9/i7YAABhIScyAYSEv+2aAAAAD' +
+		'CQkLvwwkJaAfqQD4UCqqTn9/i7YAABhIScyAYSEv+2aAAAADCQkLvwwkJYCkAfyEv5CQ+FBAKo5/f/7Z4gAAAAAAMJCP+FBAKo5/' +
+		'f/7Z4gAAAAAAMJCPpAH8hL+QkPhQKqpOf3/+2eIAAAAAADCQj/hQKqpOf3/+2eIAAAAAADCQj//Z',
 	'base64'
 );
 
-/** A page filled by a JPEG 2000 picture of a grey gradient. */
+/** A page filled by a JPEG 2000 picture of a gradient. */
 export function jpegTwoThousandPdf() {
 	return onePagePdf('q 612 0 0 792 0 0 cm /I Do Q', {
 		resources: '/XObject << /I 5 0 R >>',
 		objects: [
 			{
-				dict: '/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /JPXDecode',
-				data: GRADIENT_J2K,
+				dict: '/Type /XObject /Subtype /Image /Width 256 /Height 256 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /JPXDecode',
+				data: GRADIENT_JP2,
 				raw: true
 			}
 		]
