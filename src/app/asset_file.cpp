@@ -81,14 +81,21 @@ AssetAnswer answer_asset_request(const AssetRequest& request, std::string_view p
     const auto path = asset_path_from_url_path(request.url_path);
     if (!path) return failure(std::move(headers), 400, path.error());
 
-    auto fd = platform::open_regular_file(*path);
+    const auto view = asset_view_from_query(request.query);
+    if (!view) return failure(std::move(headers), 400, "Unknown view of a file");
+    const std::uint64_t cap = *view == AssetView::picture ? MAX_PICTURE_DOCUMENT_SIZE : UINT64_MAX;
+    auto fd = platform::open_regular_file(*path, cap);
     if (!fd) {
         const int err = fd.error();
         // A folder, a FIFO, a socket or a device is not a file the page can be given.
         if (err == EISDIR || err == EINVAL) {
             return failure(std::move(headers), 404, "Not a file: " + *path);
         }
+        if (err == EFBIG) return failure(std::move(headers), 413, "File too large to preview");
         return failure(std::move(headers), status_for_errno(err), platform::describe_os_error(err));
+    }
+    if (*view != AssetView::bytes) {
+        return answer_asset_view(*view, std::move(*fd), request.helpers, std::move(headers));
     }
     const auto status = platform::status_of(fd->get());
     if (!status) {
