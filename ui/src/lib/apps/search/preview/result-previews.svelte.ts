@@ -15,7 +15,7 @@ import {
 	type MenuTarget
 } from './menu-controller.svelte';
 import { previewKindOf, type PreviewKind } from './preview-kind';
-import { loadImagePreview } from './image-file';
+import { imageSourceUrl, loadImagePreview } from './image-file';
 import { loadTextPreview } from './text-head';
 
 /** A row's pointer event: the menu opens at it, and it goes no further than the row. */
@@ -129,7 +129,8 @@ export function createResultPreviews(options: ResultPreviewsOptions) {
 		filePreview.loading = true;
 		try {
 			if (filePreview.kind === 'image') {
-				const result = await loadImagePreview(filePreview.url, request.signal, fetchFile);
+				const source = imageSourceUrl(filePreview.url, path);
+				const result = await loadImagePreview(source, request.signal, fetchFile);
 				if (!request.isCurrent()) return;
 				if (result.ok) filePreview.imageUrl = images.hold(result.image);
 				else filePreview.error = result.error;

@@ -107,7 +107,9 @@ describe('createResultPreviews', () => {
 		const created = vi.fn(() => 'blob:kelvo://localhost/1');
 		const revoked = vi.fn();
 		vi.stubGlobal('URL', Object.assign(class extends URL {}, { createObjectURL: created, revokeObjectURL: revoked }));
-		const fetchFile = vi.fn(async (_url: string, _init: RequestInit) => new Response(new Uint8Array([1]), { status: 200 }));
+		// A GIF of 1 × 1 pixels, as far as its size goes.
+		const gif = new Uint8Array([0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1, 0, 1, 0, 0, 0, 0, 0x3b]);
+		const fetchFile = vi.fn(async (_url: string, _init: RequestInit) => new Response(gif, { status: 200 }));
 		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'posix', fetchFile });
 		await previews.openFilePreview('/pics/a.png', 'a.png');
 		expect(fetchFile.mock.calls[0][0]).toBe('asset://localhost/%2Fpics%2Fa.png');
