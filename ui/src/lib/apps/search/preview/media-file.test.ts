@@ -12,7 +12,7 @@ describe('checkMediaPreview', () => {
 		const audio = check(json({ video: null }));
 		expect(await audio.result).toEqual({ ok: true });
 		expect(audio.fetchFile.mock.calls[0][0]).toBe('asset://localhost/%2Fa.mp4?video-frames');
-		expect(await check(json({ video: { width: 8192, height: 8192 } })).result).toEqual({ ok: true });
+		expect(await check(json({ video: { width: 7680, height: 4320 } })).result).toEqual({ ok: true });
 	});
 
 	it.each([

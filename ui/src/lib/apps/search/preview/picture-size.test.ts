@@ -94,11 +94,11 @@ describe('readPictureSize', () => {
 });
 
 describe('fitsPreview', () => {
-	it('admits 8192 × 8192 pixels, and no more, whatever the shape', () => {
-		expect(fitsPreview({ width: 8192, height: 8192 })).toBe(true);
+	it('admits a 50-megapixel photograph and up to 60 megapixels of any shape, and no more', () => {
 		expect(fitsPreview({ width: 8688, height: 5792 })).toBe(true);
+		expect(fitsPreview({ width: 10000, height: 6000 })).toBe(true);
 		expect(fitsPreview({ width: MAX_PICTURE_PIXELS, height: 1 })).toBe(true);
-		expect(fitsPreview({ width: 8193, height: 8192 })).toBe(false);
-		expect(fitsPreview({ width: 16000, height: 16000 })).toBe(false);
+		expect(fitsPreview({ width: 10000, height: 6001 })).toBe(false);
+		expect(fitsPreview({ width: 8192, height: 8192 })).toBe(false);
 	});
 });

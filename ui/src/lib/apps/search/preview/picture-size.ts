@@ -2,8 +2,13 @@
 // few hundred bytes can declare a picture of billions of pixels, and the engine decodes it whole:
 // the preview shows only what it can afford, and only what it can measure first.
 
-/** The most pixels a preview decodes: 8192 × 8192, about 67 megapixels (a 61-megapixel photograph fits). */
-export const MAX_PICTURE_PIXELS = 8192 * 8192;
+/**
+ * The most pixels a preview decodes: 60 megapixels (a 50-megapixel photograph fits). Measured in
+ * the window, a picture up to this size grew the web process by at most about 750 MiB while it
+ * was decoded, a JPEG of incompressible noise included; from 64 megapixels on a JPEG's decoding
+ * peaked above 1 GiB.
+ */
+export const MAX_PICTURE_PIXELS = 60_000_000;
 
 export type PictureFormat = 'png' | 'jpeg' | 'gif' | 'bmp' | 'webp' | 'ico';
 
