@@ -22,4 +22,13 @@ struct AssetAnswer {
     std::variant<std::string, FileSpan> body;
 };
 
+// An answer whose body is a text: an error, or a view of a file worked out whole.
+inline AssetAnswer text_answer(HeaderList headers, int status, std::string text) {
+    AssetAnswer answer;
+    answer.status = status;
+    answer.headers = std::move(headers);
+    answer.body = std::move(text);
+    return answer;
+}
+
 }  // namespace kelvo

@@ -59,14 +59,6 @@ class HelperTurn {
     bool held_ = true;
 };
 
-AssetAnswer text_answer(int status, HeaderList headers, std::string text) {
-    AssetAnswer answer;
-    answer.status = status;
-    answer.headers = std::move(headers);
-    answer.body = std::move(text);
-    return answer;
-}
-
 // A helper's own limits end it by a signal: processor time with SIGXCPU (or SIGKILL past the
 // hard limit), memory with SIGABRT when the allocation that fails aborts it.
 bool ended_by_its_limits(int signal) {
@@ -77,16 +69,16 @@ AssetAnswer failure_answer(const platform::HelperFailure& failure, HeaderList he
     constexpr const char* TOO_COSTLY = "File too costly to preview";
     if (std::holds_alternative<platform::HelperTimedOut>(failure) ||
         std::holds_alternative<platform::HelperOutputTooLarge>(failure))
-        return text_answer(413, std::move(headers), TOO_COSTLY);
+        return text_answer(std::move(headers), 413, TOO_COSTLY);
     if (const auto* killed = std::get_if<platform::HelperKilled>(&failure)) {
         if (ended_by_its_limits(killed->signal))
-            return text_answer(413, std::move(headers), TOO_COSTLY);
-        return text_answer(422, std::move(headers), "File could not be read");
+            return text_answer(std::move(headers), 413, TOO_COSTLY);
+        return text_answer(std::move(headers), 422, "File could not be read");
     }
     if (const auto* exited = std::get_if<platform::HelperExited>(&failure);
         exited && exited->code == platform::HELPER_UNREADABLE_INPUT)
-        return text_answer(422, std::move(headers), "File could not be read");
-    return text_answer(500, std::move(headers), "The preview helper did not run");
+        return text_answer(std::move(headers), 422, "File could not be read");
+    return text_answer(std::move(headers), 500, "The preview helper did not run");
 }
 
 const ViewHelper& helper_for(AssetView view) {
@@ -120,7 +112,7 @@ AssetAnswer answer_asset_view(AssetView view, platform::UniqueFd file, const Ass
                                         .time_limit = helper.time_limit,
                                         .abandoned = helpers.abandoned});
     if (!output) return failure_answer(output.error(), std::move(headers));
-    AssetAnswer answer = text_answer(200, std::move(headers), std::move(*output));
+    AssetAnswer answer = text_answer(std::move(headers), 200, std::move(*output));
     answer.content_type = helper.content_type;
     return answer;
 }

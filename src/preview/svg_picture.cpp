@@ -5,27 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <string>
+
+#include "preview/owned.h"
 
 namespace kelvo::preview {
 namespace {
 
-struct UnrefHandle {
-    void operator()(RsvgHandle* handle) const noexcept { g_object_unref(handle); }
-};
-struct DestroySurface {
-    void operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
-};
-struct DestroyContext {
-    void operator()(cairo_t* context) const noexcept { cairo_destroy(context); }
-};
-struct FreeError {
-    void operator()(GError* error) const noexcept { g_error_free(error); }
-};
-using HandlePtr = std::unique_ptr<RsvgHandle, UnrefHandle>;
-using SurfacePtr = std::unique_ptr<cairo_surface_t, DestroySurface>;
-using ContextPtr = std::unique_ptr<cairo_t, DestroyContext>;
-using ErrorPtr = std::unique_ptr<GError, FreeError>;
+using HandlePtr = Owned<RsvgHandle, g_object_unref>;
+using SurfacePtr = Owned<cairo_surface_t, cairo_surface_destroy>;
+using ContextPtr = Owned<cairo_t, cairo_destroy>;
+using ErrorPtr = Owned<GError, g_error_free>;
 
 std::string message_of(GError* raw) {
     const ErrorPtr error(raw);

@@ -4,30 +4,19 @@
 #include <gst/gst.h>
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
+
+#include "preview/owned.h"
 
 namespace kelvo::preview {
 namespace {
 
-struct UnrefObject {
-    void operator()(gpointer object) const noexcept { gst_object_unref(object); }
-};
-struct UnrefCaps {
-    void operator()(GstCaps* caps) const noexcept { gst_caps_unref(caps); }
-};
-struct UnrefMessage {
-    void operator()(GstMessage* message) const noexcept { gst_message_unref(message); }
-};
-struct FreeError {
-    void operator()(GError* error) const noexcept { g_error_free(error); }
-};
-using ElementPtr = std::unique_ptr<GstElement, UnrefObject>;
-using BusPtr = std::unique_ptr<GstBus, UnrefObject>;
-using PadPtr = std::unique_ptr<GstPad, UnrefObject>;
-using CapsPtr = std::unique_ptr<GstCaps, UnrefCaps>;
-using MessagePtr = std::unique_ptr<GstMessage, UnrefMessage>;
-using ErrorPtr = std::unique_ptr<GError, FreeError>;
+using ElementPtr = Owned<GstElement, gst_object_unref>;
+using BusPtr = Owned<GstBus, gst_object_unref>;
+using PadPtr = Owned<GstPad, gst_object_unref>;
+using CapsPtr = Owned<GstCaps, gst_caps_unref>;
+using MessagePtr = Owned<GstMessage, gst_message_unref>;
+using ErrorPtr = Owned<GError, g_error_free>;
 
 // The frames a stream of these caps decodes to: none for a stream that is not video.
 VideoFrames frames_of(const GstCaps* caps) {
