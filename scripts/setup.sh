@@ -14,6 +14,9 @@ packages=(
   # makes the end-to-end tests' clip.
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-gl
   gstreamer1.0-tools
+  # The preview helpers: SVG pictures drawn by librsvg, video frame sizes read by GStreamer's
+  # demuxers and parsers.
+  librsvg2-dev libgstreamer1.0-dev
   xvfb xauth openbox dbus-x11 xdg-utils
   x11-utils xdotool
   # The end-to-end tests' password-protected PDF.

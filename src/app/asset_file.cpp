@@ -15,14 +15,6 @@ namespace {
 
 constexpr std::string_view FOREIGN_ORIGIN = "Only the program's page may read local files";
 
-AssetAnswer failure(HeaderList headers, int status, std::string text) {
-    AssetAnswer answer;
-    answer.status = status;
-    answer.headers = std::move(headers);
-    answer.body = std::move(text);
-    return answer;
-}
-
 AssetAnswer streamed(int status, std::string_view path, HeaderList headers, FileSpan span) {
     AssetAnswer answer;
     answer.status = status;
@@ -62,7 +54,7 @@ AssetAnswer answer_asset_preflight(std::optional<std::string_view> origin,
                                    std::string_view page_origin) {
     auto headers = asset_cors_headers(page_origin);
     if (!may_read_assets(origin, page_origin)) {
-        return failure(std::move(headers), 403, std::string(FOREIGN_ORIGIN));
+        return text_answer(std::move(headers), 403, std::string(FOREIGN_ORIGIN));
     }
     AssetAnswer answer;
     answer.status = 204;
@@ -76,23 +68,31 @@ AssetAnswer answer_asset_request(const AssetRequest& request, std::string_view p
                                  std::uint64_t max_range_length) {
     auto headers = asset_cors_headers(page_origin);
     if (!may_read_assets(request.origin, page_origin)) {
-        return failure(std::move(headers), 403, std::string(FOREIGN_ORIGIN));
+        return text_answer(std::move(headers), 403, std::string(FOREIGN_ORIGIN));
     }
     const auto path = asset_path_from_url_path(request.url_path);
-    if (!path) return failure(std::move(headers), 400, path.error());
+    if (!path) return text_answer(std::move(headers), 400, path.error());
 
-    auto fd = platform::open_regular_file(*path);
+    const auto view = asset_view_from_query(request.query);
+    if (!view) return text_answer(std::move(headers), 400, "Unknown view of a file");
+    const std::uint64_t cap = *view == AssetView::picture ? MAX_PICTURE_DOCUMENT_SIZE : UINT64_MAX;
+    auto fd = platform::open_regular_file(*path, cap);
     if (!fd) {
         const int err = fd.error();
         // A folder, a FIFO, a socket or a device is not a file the page can be given.
         if (err == EISDIR || err == EINVAL) {
-            return failure(std::move(headers), 404, "Not a file: " + *path);
+            return text_answer(std::move(headers), 404, "Not a file: " + *path);
         }
-        return failure(std::move(headers), status_for_errno(err), platform::describe_os_error(err));
+        if (err == EFBIG) return text_answer(std::move(headers), 413, "File too large to preview");
+        return text_answer(std::move(headers), status_for_errno(err),
+                           platform::describe_os_error(err));
+    }
+    if (*view != AssetView::bytes) {
+        return answer_asset_view(*view, std::move(*fd), request.helpers, std::move(headers));
     }
     const auto status = platform::status_of(fd->get());
     if (!status) {
-        return failure(std::move(headers), 500, platform::describe_os_error(status.error()));
+        return text_answer(std::move(headers), 500, platform::describe_os_error(status.error()));
     }
 
     const std::uint64_t size = status->size;
@@ -100,12 +100,12 @@ AssetAnswer answer_asset_request(const AssetRequest& request, std::string_view p
     const auto range = parse_range_header(request.range, size, max_range_length);
     if (std::holds_alternative<UnsatisfiableRange>(range)) {
         headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
-        return failure(std::move(headers), 416, "Range not satisfiable");
+        return text_answer(std::move(headers), 416, "Range not satisfiable");
     }
     const auto* part = std::get_if<ByteRange>(&range);
     if (part == nullptr) {
         if (size > platform::MAX_READ_FILE_SIZE) {
-            return failure(std::move(headers), 413, "File too large to send whole");
+            return text_answer(std::move(headers), 413, "File too large to send whole");
         }
         return streamed(200, *path, std::move(headers), FileSpan(std::move(*fd), 0, size));
     }
@@ -113,10 +113,11 @@ AssetAnswer answer_asset_request(const AssetRequest& request, std::string_view p
     // more than it holds) has nothing of the range: known before the answer is begun.
     char first_byte = 0;
     const auto read = platform::read_at(fd->get(), part->first, {&first_byte, 1});
-    if (!read) return failure(std::move(headers), 500, platform::describe_os_error(read.error()));
+    if (!read)
+        return text_answer(std::move(headers), 500, platform::describe_os_error(read.error()));
     if (*read == 0) {
         headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
-        return failure(std::move(headers), 416, "Range not satisfiable");
+        return text_answer(std::move(headers), 416, "Range not satisfiable");
     }
     headers.emplace_back("Content-Range", "bytes " + std::to_string(part->first) + "-" +
                                               std::to_string(part->last) + "/" +

@@ -4,38 +4,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
-#include <vector>
 
-#include "app/file_span.h"
+#include "app/asset_answer.h"
+#include "app/asset_view.h"
 
 namespace kelvo {
-
-// Response headers of the program's schemes, in the order they are sent.
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
-
-// One answer of the local-file protocol: a real HTTP status, and as its body either the bytes of
-// the file that it serves (the whole file, or one range of it), streamed as the web view reads
-// them, or a text (an error, or why a range cannot be served).
-struct AssetAnswer {
-    int status = 500;
-    std::string content_type = "text/plain; charset=utf-8";
-    HeaderList headers;
-    std::variant<std::string, FileSpan> body;
-};
 
 // A range longer than this is answered in part; a reader asks again from where it ends. The web
 // view reads an answer's stream as fast as the file gives it, whether or not the page takes the
 // body, so the cut bounds what one request left unread can pile up in its web process.
 inline constexpr std::uint64_t MAX_ASSET_RANGE_LENGTH = 8 * 1024 * 1024;
 
-// What an answer of the local-file protocol depends on: the URL path (see asset_path.h) and
-// the request's Range and Origin headers.
+// What an answer of the local-file protocol depends on: the URL path (see asset_path.h), the
+// request's Range and Origin headers, the URL's query (which view of the file it asks for,
+// asset_view.h), and for a view other than the bytes, the helpers that work it out.
 struct AssetRequest {
     std::string_view url_path;
     std::optional<std::string_view> range = std::nullopt;
     std::optional<std::string_view> origin = std::nullopt;
+    std::optional<std::string_view> query = std::nullopt;
+    AssetHelpers helpers = {};
 };
 
 // Only the program's own page (`page_origin`) may read local files: every answer allows that
@@ -55,7 +44,9 @@ AssetAnswer answer_asset_preflight(std::optional<std::string_view> origin,
 // "413 Content Too Large". The web view holds a whole answer in its web process as it arrives,
 // whether or not the page can use it (an image keeps every byte it is given), so a huge file
 // shown as an image would fill that process's memory and stall the page; a reader of large
-// files asks for ranges.
+// files asks for ranges. A view other than the bytes is answered by answer_asset_view
+// (asset_view.h), of an SVG document up to MAX_PICTURE_DOCUMENT_SIZE (413 beyond it); a query
+// that names no view is answered 400.
 AssetAnswer answer_asset_request(const AssetRequest& request, std::string_view page_origin,
                                  std::uint64_t max_range_length = MAX_ASSET_RANGE_LENGTH);
 

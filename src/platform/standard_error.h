@@ -8,4 +8,8 @@ namespace kelvo::platform {
 // when the process has no standard error or the write fails.
 void write_to_standard_error(std::string_view text) noexcept;
 
+// Writes `bytes` whole to standard output, without the C library's buffering; whether all of
+// them were written.
+bool write_to_standard_output(std::string_view bytes) noexcept;
+
 }  // namespace kelvo::platform

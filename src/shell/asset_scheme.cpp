@@ -1,5 +1,7 @@
 #include "shell/asset_scheme.h"
 
+#include <atomic>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <variant>
@@ -29,8 +31,38 @@ struct AssetJob {
     std::string url_path;
     std::optional<std::string> range_header;
     std::optional<std::string> origin_header;
+    std::optional<std::string> query;
     AssetAnswer answer;
+    // A view of the file is worked out by a helper that may run for seconds: it is ended as
+    // soon as the request is dropped, which the main thread watches for (the request may be
+    // looked at, and let go, on that thread only).
+    std::atomic<bool> abandoned = false;
+    guint watch = 0;
 };
+
+// The folder of the helper programs, beside the program's own executable.
+const std::string& helper_folder() {
+    static const std::string folder = own_program_folder();
+    return folder;
+}
+
+gboolean watch_request(gpointer data) {
+    auto& job = *static_cast<AssetJob*>(data);
+    g_autoptr(WebKitURISchemeRequest) request =
+        static_cast<WebKitURISchemeRequest*>(g_weak_ref_get(&job.request));
+    if (request != nullptr) return G_SOURCE_CONTINUE;
+    job.abandoned = true;
+    job.watch = 0;
+    return G_SOURCE_REMOVE;
+}
+
+// The query of the request's URI, if it has one.
+std::optional<std::string> request_query(WebKitURISchemeRequest* request) {
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const char* mark = uri != nullptr ? std::strchr(uri, '?') : nullptr;
+    if (mark == nullptr) return std::nullopt;
+    return std::string(mark + 1);
+}
 
 std::optional<std::string> request_header(WebKitURISchemeRequest* request, const char* name) {
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
@@ -41,13 +73,20 @@ std::optional<std::string> request_header(WebKitURISchemeRequest* request, const
 
 void read_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
     auto& job = *static_cast<AssetJob*>(data);
-    job.answer =
-        answer_asset_request({job.url_path, job.range_header, job.origin_header}, PAGE_ORIGIN);
+    job.answer = answer_asset_request(
+        {.url_path = job.url_path,
+         .range = job.range_header,
+         .origin = job.origin_header,
+         .query = job.query,
+         .helpers = {helper_folder(), [&job] { return job.abandoned.load(); }}},
+        PAGE_ORIGIN);
     g_task_return_boolean(task, TRUE);
 }
 
 void on_read(GObject*, GAsyncResult* result, gpointer) {
     auto& job = *static_cast<AssetJob*>(g_task_get_task_data(G_TASK(result)));
+    if (job.watch != 0) g_source_remove(job.watch);
+    job.watch = 0;
     g_autoptr(WebKitURISchemeRequest) request =
         static_cast<WebKitURISchemeRequest*>(g_weak_ref_get(&job.request));
     // Stopped meanwhile: the answer's file is closed with the job.
@@ -76,6 +115,8 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
     job->url_path = path != nullptr ? path : "";
     job->range_header = request_header(request, "Range");
     job->origin_header = request_header(request, "Origin");
+    job->query = request_query(request);
+    if (job->query) job->watch = g_timeout_add(50, watch_request, job);
     g_autoptr(GTask) task = g_task_new(nullptr, nullptr, on_read, nullptr);
     g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<AssetJob*>(p); });
     g_task_run_in_thread(task, read_in_thread);

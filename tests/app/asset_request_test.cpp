@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "app/asset_file.h"
 #include "app/asset_path.h"
 #include "app/byte_range.h"
 #include "app/file_span.h"
 #include "platform/read_file.h"
+#include "support/media_files.h"
 #include "support/temp_tree.h"
 
 namespace kelvo {
@@ -297,6 +300,62 @@ TEST(AssetRequest, AFileThatHoldsLessThanItReports) {
     auto whole = answer_asset_request({url_path_of(path)}, PAGE_ORIGIN);
     EXPECT_EQ(whole.status, 200);
     EXPECT_EQ(streamed_body(whole), "<failed>");
+}
+
+// A request for a view of the file, answered by the helpers built beside the program.
+AssetAnswer view_of(const std::string& path, std::string_view view,
+                    std::function<bool()> abandoned = {}) {
+    return answer_asset_request({.url_path = url_path_of(path),
+                                 .query = view,
+                                 .helpers = {KELVO_HELPER_DIR, std::move(abandoned)}},
+                                PAGE_ORIGIN);
+}
+
+TEST(AssetView, AnSvgDocumentIsAnsweredAsThePictureDrawnOfIt) {
+    test::TempTree tree;
+    const auto svg = tree.file("a.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" )"
+                                        R"(height="20"><rect width="40" height="20"/></svg>)");
+    const auto picture = view_of(svg, "picture");
+    EXPECT_EQ(picture.status, 200);
+    EXPECT_EQ(picture.content_type, "image/png");
+    EXPECT_EQ(text_body(picture).substr(0, 24), test::png_head(40, 20).substr(0, 24));
+    EXPECT_EQ(header(picture, "Access-Control-Allow-Origin"), PAGE_ORIGIN);
+    // Its bytes are still its bytes.
+    auto bytes = answer_asset_request({url_path_of(svg)}, PAGE_ORIGIN);
+    EXPECT_EQ(streamed_body(bytes).substr(0, 4), "<svg");
+}
+
+TEST(AssetView, TheLargestVideoFrameOfAMediaFile) {
+    test::TempTree tree;
+    const auto huge =
+        view_of(tree.file("huge.mp4", test::run_length_avi(16000, 16000)), "video-frames");
+    EXPECT_EQ(huge.status, 200);
+    EXPECT_EQ(huge.content_type, "application/json");
+    EXPECT_EQ(text_body(huge), R"({"video":{"width":16000,"height":16000}})");
+    EXPECT_EQ(text_body(view_of(tree.file("tone.wav", test::silent_wav()), "video-frames")),
+              R"({"video":null})");
+}
+
+TEST(AssetView, WhatCannotBeViewedAndWhy) {
+    test::TempTree tree;
+    // A named pipe is refused before anything opens it, as for its bytes: a helper reading it
+    // would wait for a writer forever.
+    ASSERT_EQ(::mkfifo(tree.path("clip.mp4").c_str(), 0600), 0);
+    EXPECT_EQ(view_of(tree.path("clip.mp4"), "video-frames").status, 404);
+    EXPECT_EQ(view_of(tree.path("missing.svg"), "picture").status, 404);
+    EXPECT_EQ(view_of(tree.file("a.svg", "not a document"), "picture").status, 422);
+    EXPECT_EQ(view_of(tree.file("a.mp4", test::png_head(16, 16)), "video-frames").status, 422);
+    EXPECT_EQ(view_of(tree.file("a.txt", "text"), "thumbnail").status, 400);
+    // A document too large to draw is not read at all.
+    const auto large = tree.file("large.svg", "<svg");
+    ASSERT_EQ(::truncate(large.c_str(), MAX_PICTURE_DOCUMENT_SIZE + 1), 0);
+    EXPECT_EQ(view_of(large, "picture").status, 413);
+}
+
+TEST(AssetView, ARequestDroppedMeanwhileEndsItsHelper) {
+    test::TempTree tree;
+    const auto svg = tree.file("a.svg", R"(<svg xmlns="http://www.w3.org/2000/svg"/>)");
+    EXPECT_EQ(view_of(svg, "picture", [] { return true; }).status, 500);
 }
 
 }  // namespace

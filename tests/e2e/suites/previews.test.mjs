@@ -6,12 +6,17 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { realpathSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import '../lib/dialog-answers.mjs';
 import { makePdf, writeHugePdf } from '../lib/pdf-files.mjs';
 import { descriptorsOf, memoryOf, programPid, webProcessPid } from '../lib/processes.mjs';
+import {
+	closeWithEscape as closePreviewWithEscape,
+	connectionCounter,
+	openPreviewOf as openPreviewAt,
+	refusedAsTooLarge as refusedAt
+} from '../lib/previews.mjs';
 import { recordedCalls, recordPrograms } from '../lib/recording-programs.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
 import { makeSparseFile } from '../lib/tree.mjs';
@@ -79,17 +84,6 @@ const HUGE_PNG_HEAD = Buffer.concat([
 	Buffer.from([0x80, 0, 0, 0]), // a data chunk of 2 GiB follows
 	Buffer.from('IDAT')
 ]);
-
-/** Counts every connection made to a listener on this machine's loopback. */
-async function connectionCounter() {
-	const server = createServer((socket) => {
-		server.connections += 1;
-		socket.destroy();
-	});
-	server.connections = 0;
-	await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-	return server;
-}
 
 /** Waits until the program's web process holds no descriptor of the file. */
 async function waitUntilReleased(browser, path) {
@@ -193,27 +187,10 @@ describe('context menus and previews', () => {
 
 	after(() => listener?.close());
 
-	async function openPreviewOf(name) {
-		await results.clickRow(program.browser, `${root}/${name}`, 'right');
-		await results.chooseMenuItem(program.browser, 'Preview');
-		return results.waitForPreview(program.browser);
-	}
+	const openPreviewOf = (name) => openPreviewAt(program.browser, `${root}/${name}`);
+	const closeWithEscape = () => closePreviewWithEscape(program.browser);
 
-	async function closeWithEscape() {
-		await program.browser.keys('Escape');
-		assert.deepEqual(await results.overlaysOpen(program.browser), { menu: false, dialog: false });
-	}
-
-	/** Previews a file that must be named too large, and checks the web process grew by less than `mib`. */
-	async function refusedAsTooLarge(name, mib) {
-		const web = webProcessPid();
-		const before = memoryOf(web);
-		const shown = await openPreviewOf(name);
-		assert.equal(shown.body, 'This file is too large to preview.');
-		await closeWithEscape();
-		const grown = memoryOf(web).rssMiB - before.rssMiB;
-		assert.ok(grown < mib, `the web process grew by ${grown.toFixed(1)} MiB`);
-	}
+	const refusedAsTooLarge = (name, mib) => refusedAt(program.browser, `${root}/${name}`, mib);
 
 	test('a search for the files, shown in the tree down to the searched folder', async () => {
 		const { browser, tree } = program;

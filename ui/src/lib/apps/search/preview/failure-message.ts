@@ -1,5 +1,8 @@
-/** A file the preview will not read whole, or not more of. */
+/** A file the preview will not read whole, or not more of, or whose picture is too large to decode. */
 export const TOO_LARGE_TO_PREVIEW = 'This file is too large to preview.';
+
+/** A file of no kind the preview shows, by its name or, for a picture, by its contents. */
+export const NOT_SUPPORTED_FOR_PREVIEW = 'This file type is not supported for preview yet.';
 
 /** What a preview shows for a failure: its own message, or a fixed text when it has none. */
 export function failureMessage(error: unknown): string {

@@ -15,7 +15,9 @@ import {
 	type MenuTarget
 } from './menu-controller.svelte';
 import { previewKindOf, type PreviewKind } from './preview-kind';
-import { loadImagePreview } from './image-file';
+import { TOO_LARGE_TO_PREVIEW } from './failure-message';
+import { imageSourceUrl, loadImagePreview } from './image-file';
+import { checkMediaPreview } from './media-file';
 import { loadTextPreview } from './text-head';
 
 /** A row's pointer event: the menu opens at it, and it goes no further than the row. */
@@ -123,13 +125,22 @@ export function createResultPreviews(options: ResultPreviewsOptions) {
 		if (filePreview.kind === 'unsupported') return;
 		const file = toBackendPath(path, style);
 		const isMedia = filePreview.kind === 'audio' || filePreview.kind === 'video';
-		filePreview.url = isMedia ? mediaFileSrc(file) : convertFileSrc(file);
-		if (filePreview.kind !== 'text' && filePreview.kind !== 'image') return;
+		// A player is given its file only once the program has vouched for it.
+		filePreview.url = isMedia ? '' : convertFileSrc(file);
+		if (filePreview.kind === 'pdf') return;
 
 		filePreview.loading = true;
 		try {
+			if (isMedia) {
+				const result = await checkMediaPreview(convertFileSrc(file), request.signal, fetchFile);
+				if (!request.isCurrent()) return;
+				if (result.ok) filePreview.url = mediaFileSrc(file);
+				else filePreview.error = result.error;
+				return;
+			}
 			if (filePreview.kind === 'image') {
-				const result = await loadImagePreview(filePreview.url, request.signal, fetchFile);
+				const source = imageSourceUrl(filePreview.url, path);
+				const result = await loadImagePreview(source, request.signal, fetchFile);
 				if (!request.isCurrent()) return;
 				if (result.ok) filePreview.imageUrl = images.hold(result.image);
 				else filePreview.error = result.error;
@@ -148,6 +159,12 @@ export function createResultPreviews(options: ResultPreviewsOptions) {
 		} finally {
 			if (request.isCurrent()) filePreview.loading = false;
 		}
+	}
+
+	/** Takes the player away from a video whose frames turned out too large while it loaded. */
+	function refuseVideoFrames(): void {
+		if (!filePreview.open || filePreview.kind !== 'video') return;
+		Object.assign(filePreview, { url: '', loading: false, error: TOO_LARGE_TO_PREVIEW });
 	}
 
 	function closeFilePreview(): void {
@@ -227,6 +244,7 @@ export function createResultPreviews(options: ResultPreviewsOptions) {
 		},
 		openFilePreview,
 		closeFilePreview,
+		refuseVideoFrames,
 		openFolderPreview,
 		closeFolderPreview,
 		openInExplorer,

@@ -88,14 +88,19 @@ describe('createResultPreviews', () => {
 		expect(previews.filePreview).toMatchObject({ text: 'hello', truncated: false, loading: false, error: '' });
 	});
 
-	it('fetches nothing for a kind that is neither text nor image', async () => {
-		const fetchFile = vi.fn();
+	it('gives a player its file URL only once the program has vouched for the file; fetches nothing for PDFs', async () => {
+		const fetchFile = vi.fn(async (_url: string, _init: RequestInit) => new Response('{"video":null}'));
 		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'posix', fetchFile });
 		// The media engine plays local files by their file URLs only.
-		await previews.openFilePreview('/clips/a b.webm', 'a b.webm');
-		expect(previews.filePreview).toMatchObject({ kind: 'video', url: 'file:///clips/a%20b.webm' });
+		const opening = previews.openFilePreview('/clips/a b.webm', 'a b.webm');
+		expect(previews.filePreview).toMatchObject({ kind: 'video', url: '', loading: true });
+		await opening;
+		expect(fetchFile.mock.calls[0][0]).toBe('asset://localhost/%2Fclips%2Fa%20b.webm?video-frames');
+		expect(previews.filePreview).toMatchObject({ kind: 'video', url: 'file:///clips/a%20b.webm', loading: false });
 		await previews.openFilePreview('/music/a.wav', 'a.wav');
 		expect(previews.filePreview).toMatchObject({ kind: 'audio', url: 'file:///music/a.wav' });
+
+		fetchFile.mockClear();
 		await previews.openFilePreview('/docs/a.pdf', 'a.pdf');
 		expect(previews.filePreview).toMatchObject({ kind: 'pdf', url: 'asset://localhost/%2Fdocs%2Fa.pdf' });
 		await previews.openFilePreview('/bin/tool', 'tool');
@@ -103,11 +108,25 @@ describe('createResultPreviews', () => {
 		expect(fetchFile).not.toHaveBeenCalled();
 	});
 
+	it('gives a player nothing of a file the program refused, and takes it away from frames found too large', async () => {
+		const fetchFile = vi.fn(async (_url: string, _init: RequestInit) => new Response('Not a file', { status: 404 }));
+		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'posix', fetchFile });
+		await previews.openFilePreview('/pipes/clip.mp4', 'clip.mp4');
+		expect(previews.filePreview).toMatchObject({ url: '', loading: false, error: 'Failed to read file (404)' });
+
+		fetchFile.mockResolvedValue(new Response('{"video":{"width":320,"height":240}}'));
+		await previews.openFilePreview('/clips/lying.webm', 'lying.webm');
+		previews.refuseVideoFrames();
+		expect(previews.filePreview).toMatchObject({ open: true, url: '', error: 'This file is too large to preview.' });
+	});
+
 	it('shows an image from its bytes read whole, and lets them go when the preview closes', async () => {
 		const created = vi.fn(() => 'blob:kelvo://localhost/1');
 		const revoked = vi.fn();
 		vi.stubGlobal('URL', Object.assign(class extends URL {}, { createObjectURL: created, revokeObjectURL: revoked }));
-		const fetchFile = vi.fn(async (_url: string, _init: RequestInit) => new Response(new Uint8Array([1]), { status: 200 }));
+		// A GIF of 1 × 1 pixels, as far as its size goes.
+		const gif = new Uint8Array([0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1, 0, 1, 0, 0, 0, 0, 0x3b]);
+		const fetchFile = vi.fn(async (_url: string, _init: RequestInit) => new Response(gif, { status: 200 }));
 		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'posix', fetchFile });
 		await previews.openFilePreview('/pics/a.png', 'a.png');
 		expect(fetchFile.mock.calls[0][0]).toBe('asset://localhost/%2Fpics%2Fa.png');

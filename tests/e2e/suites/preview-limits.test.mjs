@@ -1,0 +1,149 @@
+// Previews of files built to hurt, in the real window: a named pipe named as media, SVG documents
+// built to take all memory, and pictures and videos of a few bytes that decode to gigabytes.
+// Each is refused or bounded by the preview itself, the window keeps answering and its web
+// process stays small; ordinary files of the same kinds (an SVG drawing, a 5 MB map, a
+// 50-megapixel photograph) still show.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { closeSync, constants, openSync, realpathSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { blackPng, entityBomb, runLengthAvi, runLengthBmp, svgMap, useBomb } from '../lib/hostile-files.mjs';
+import {
+	closeWithEscape,
+	connectionCounter,
+	openPreviewOf,
+	refusedAsTooLarge,
+	refusedWith,
+	webProcessPid
+} from '../lib/previews.mjs';
+import { memoryOf } from '../lib/processes.mjs';
+import { useProgramWithTree } from '../lib/program.mjs';
+import * as results from '../lib/results-page.mjs';
+import * as page from '../lib/search-page.mjs';
+
+const WAIT = { timeout: 60_000, interval: 50 };
+
+// 8688 x 5792: a 50-megapixel photograph's size.
+const PHOTO = { width: 8688, height: 5792 };
+
+function limitsTree() {
+	return {
+		'pl-entities.svg': entityBomb(),
+		'pl-uses.svg': useBomb(),
+		'pl-map.svg': svgMap(),
+		'pl-run-length.bmp': runLengthBmp(23000, 23000),
+		'pl-deflated.png': blackPng(23000, 23000),
+		'pl-photo.png': blackPng(PHOTO.width, PHOTO.height),
+		'pl-frames.mp4': runLengthAvi(16000, 16000),
+		'pl-frames.mp3': runLengthAvi(16000, 16000)
+	};
+}
+
+/** Whether anything holds the named pipe open for reading: opening it to write does not wait to find out. */
+function pipeHasReader(path) {
+	try {
+		closeSync(openSync(path, constants.O_WRONLY | constants.O_NONBLOCK));
+		return true;
+	} catch (error) {
+		if (error.code === 'ENXIO') return false;
+		throw error;
+	}
+}
+
+/** Waits until the previewed picture is shown; its natural size. */
+async function shownPicture(browser, name) {
+	const image = await browser.$(`[role="dialog"] img[alt="${name}"]`);
+	await browser.waitUntil(async () => (await image.getProperty('naturalWidth')) > 0, {
+		...WAIT,
+		timeoutMsg: `${name} is not shown`
+	});
+	return { width: await image.getProperty('naturalWidth'), height: await image.getProperty('naturalHeight') };
+}
+
+describe('previews of files built to hurt', () => {
+	const program = useProgramWithTree(limitsTree());
+	let root;
+	let listener;
+
+	before(async () => {
+		for (const name of ['pl-pipe.mp4', 'pl-pipe.mp3']) {
+			const made = spawnSync('mkfifo', [join(program.tree, name)]);
+			assert.equal(made.status, 0, `mkfifo failed: ${made.stderr}`);
+		}
+		listener = await connectionCounter();
+		const address = `http://127.0.0.1:${listener.address().port}`;
+		writeFileSync(
+			join(program.tree, 'pl-linked.svg'),
+			`<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="300" height="150">` +
+				`<rect width="300" height="150" fill="teal"/><image xlink:href="${address}/picture.png" width="300" height="150"/>` +
+				`<style>@import url("${address}/style.css");</style></svg>\n`
+		);
+	});
+
+	after(() => listener?.close());
+
+	const path = (name) => `${root}/${name}`;
+
+	const refused = (name, body, mib) => refusedWith(program.browser, path(name), body, mib);
+
+	test('a search for the files, shown in the tree down to the searched folder', async () => {
+		const { browser, tree } = program;
+		root = realpathSync(tree);
+		await results.searchFolderByName(browser, 'pl-', root);
+		assert.equal(await page.statusHeadline(browser), '11 results');
+		const segments = root.split('/').filter(Boolean);
+		for (let i = 1; i <= segments.length; i++) await page.toggleFolderRow(browser, `/${segments.slice(0, i).join('/')}`);
+		await results.resultRow(browser, path('pl-pipe.mp4')).waitForDisplayed(WAIT);
+	});
+
+	test('a named pipe named as media is refused before any player opens it', async () => {
+		for (const name of ['pl-pipe.mp4', 'pl-pipe.mp3']) {
+			const shown = await openPreviewOf(program.browser, path(name));
+			assert.equal(shown.body, 'Failed to read file (404)', name);
+			assert.equal(await program.browser.execute(() => document.querySelectorAll('audio, video').length), 0);
+			assert.equal(pipeHasReader(path(name)), false, `${name} was opened`);
+			await closeWithEscape(program.browser);
+		}
+	});
+
+	test('SVG documents built to take all memory are refused, and the window keeps answering', async () => {
+		await refused('pl-entities.svg', 'Failed to read file (422)', 64);
+		await refused('pl-uses.svg', 'Failed to read file (422)', 64);
+	});
+
+	test('an SVG document shows as the picture drawn of it, and reaches nothing outside itself', async () => {
+		const shown = await openPreviewOf(program.browser, path('pl-linked.svg'));
+		assert.equal(shown.body, '');
+		assert.deepEqual(await shownPicture(program.browser, 'pl-linked.svg'), { width: 300, height: 150 });
+		await closeWithEscape(program.browser);
+		assert.equal(listener.connections, 0);
+	});
+
+	test('a 5 MB map shows at its size, and the web process stays small', async () => {
+		const web = webProcessPid();
+		const before = memoryOf(web);
+		await openPreviewOf(program.browser, path('pl-map.svg'));
+		assert.deepEqual(await shownPicture(program.browser, 'pl-map.svg'), { width: 1600, height: 1000 });
+		const grown = memoryOf(web).rssMiB - before.rssMiB;
+		await closeWithEscape(program.browser);
+		assert.ok(grown < 256, `the web process grew by ${grown.toFixed(1)} MiB`);
+	});
+
+	test('a video or audio file whose frames decode to gigabytes is refused before a player decodes one', async () => {
+		await refusedAsTooLarge(program.browser, path('pl-frames.mp4'), 64);
+		await refusedAsTooLarge(program.browser, path('pl-frames.mp3'), 64);
+	});
+
+	test('pictures of a few bytes that decode to gigabytes are refused', async () => {
+		await refusedAsTooLarge(program.browser, path('pl-run-length.bmp'), 32);
+		await refusedAsTooLarge(program.browser, path('pl-deflated.png'), 32);
+	});
+
+	// Last: what the web view keeps of a decoded picture is no concern of the tests above.
+	test('a 50-megapixel photograph shows', async () => {
+		await openPreviewOf(program.browser, path('pl-photo.png'));
+		assert.deepEqual(await shownPicture(program.browser, 'pl-photo.png'), PHOTO);
+		await closeWithEscape(program.browser);
+	});
+});
