@@ -14,10 +14,9 @@ import {
 	connectionCounter,
 	openPreviewOf,
 	refusedAsTooLarge,
-	refusedWith,
-	webProcessPid
+	refusedWith
 } from '../lib/previews.mjs';
-import { memoryOf } from '../lib/processes.mjs';
+import { memoryOf, webProcessPid } from '../lib/processes.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
 import * as results from '../lib/results-page.mjs';
 import * as page from '../lib/search-page.mjs';
