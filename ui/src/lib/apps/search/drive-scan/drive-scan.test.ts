@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { animateCounter } from './counter-animation';
+import { describe, expect, it, vi } from 'vitest';
+import { animateCounter, createBrowserFrameClock } from './counter-animation';
 import { driveKeyOf } from './drive-key';
 import {
 	addDriveScanCount,
@@ -163,5 +163,27 @@ describe('animateCounter', () => {
 		expect(state.displayedDriveScanCounts['C:\\']).toBe(186); // 88 + 112 × 0.875
 		clock.frame(330);
 		expect(state.displayedDriveScanCounts['C:\\']).toBe(200);
+	});
+});
+
+describe('the browser frame clock', () => {
+	it('runs every animation of a frame from one animation-frame callback, and none cancelled', () => {
+		const frames: FrameRequestCallback[] = [];
+		vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => frames.push(callback));
+		const clock = createBrowserFrameClock();
+		const start = clock.now();
+		const shown: Record<string, number> = {};
+		const stops = ['a', 'b', 'c'].map((key) => animateCounter(0, 100, (value) => (shown[key] = value), 220, clock));
+		stops[1]();
+		expect(frames).toHaveLength(1);
+
+		frames.shift()!(start + 110);
+		expect(Object.keys(shown)).toEqual(['a', 'c']);
+		expect(shown.a).toBeGreaterThan(0);
+		expect(shown.a).toBeLessThan(100);
+		expect(frames).toHaveLength(1);
+		frames.shift()!(start + 1000);
+		expect(shown).toEqual({ a: 100, c: 100 });
+		expect(frames).toHaveLength(0);
 	});
 });
