@@ -20,7 +20,8 @@ export type FolderSet = Readonly<Record<string, true>>;
 /**
  * The one record the builder panel and the results views draw from. Large or often replaced
  * members (results, the folder maps) are replaced whole rather than edited, so they can be held
- * raw instead of behind a deep proxy; `searchForm` and the small drive-count maps are deep.
+ * raw instead of behind a deep proxy; `searchForm` has a reactive field per key, and the shown
+ * drive counts are deep.
  */
 export interface SearchState {
 	searchForm: SearchForm;
