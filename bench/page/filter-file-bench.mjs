@@ -197,8 +197,9 @@ try {
 	await measure(browser, 'open the excluded-folder dialog', 'open-excluded');
 	await measure(browser, 'scroll the excluded folders to their end', 'scroll-excluded');
 } finally {
-	if (browser) await closeProgram(browser);
-	await driver.stop();
+	// The folders go first: a program that does not close would otherwise leave them behind.
 	removeTree(tree);
 	rmSync(shortRoot, { recursive: true, force: true });
+	if (browser) await closeProgram(browser);
+	await driver.stop();
 }
