@@ -1,8 +1,9 @@
 // Filter files in the real window: a form that uses every field is loaded, saved through the
-// save dialog and checked on disk, then loaded again into a reset form and saved once more; and
-// names typed into the real GTK save dialog.
+// save dialog and checked on disk, then loaded again into a reset form and saved once more;
+// files that list tens of thousands of folders, shown, edited and searched; and names typed into
+// the real GTK save dialog.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import { answerNextFileDialog, dialogAnswerTaken, forgetDialogAnswer } from '../lib/dialog-answers.mjs';
@@ -85,6 +86,8 @@ describe('saving and loading a filter file', () => {
 
 		await loadFrom(saved);
 		await browser.waitUntil(async () => (await queryValue()) === 'report', WAIT);
+		// The scope's list draws its rows once it knows its size, a frame after the form changed.
+		await browser.waitUntil(async () => (await page.scopeFolders(browser)).length > 0, WAIT);
 		assert.deepEqual(await page.scopeFolders(browser), [`${tree}/a`, `${tree}/b "quoted"`]);
 
 		await page.click(browser, 'Advanced Filters');
@@ -112,6 +115,129 @@ describe('saving and loading a filter file', () => {
 			timeoutMsg: 'no message window titled "Load Filter" appeared'
 		});
 		assert.equal(await queryValue(), 'report');
+	});
+});
+
+describe('a filter file that lists many folders', () => {
+	const program = useProgramWithTree({ 'searched/.keep': '' });
+
+	/** The folders a list shows in the rows it has in the document. */
+	function drawnFolders(browser, label) {
+		return browser.execute(
+			(label) => [...document.querySelectorAll(`[aria-label="${label}"] li`)].map((row) => row.textContent.trim()),
+			label
+		);
+	}
+
+	/**
+	 * Waits until the list shows the folder. Found by text in the page: the list draws only the rows
+	 * in view and replaces them as it scrolls, so an element found from here could be gone by the
+	 * time it is used.
+	 */
+	async function waitForFolder(browser, label, folder) {
+		await browser.waitUntil(async () => (await drawnFolders(browser, label)).includes(folder), {
+			...WAIT,
+			timeoutMsg: `${folder} did not come into view in the list "${label}"`
+		});
+	}
+
+	async function removeFolder(browser, label, folder) {
+		await waitForFolder(browser, label, folder);
+		await browser.execute(
+			(label, folder) =>
+				[...document.querySelectorAll(`[aria-label="${label}"] li`)]
+					.find((row) => row.textContent.trim() === folder)
+					.querySelector('button')
+					.click(),
+			label,
+			folder
+		);
+		await browser.waitUntil(async () => !(await drawnFolders(browser, label)).includes(folder), WAIT);
+	}
+
+	/** Loads a profile of these rows, named `name`, and waits until the name field shows it. */
+	async function loadRows(name, filters) {
+		const path = join(program.tree, `${name}.ksearch`);
+		writeFileSync(path, JSON.stringify({ version: 1, filters: [{ type: 'name_contains', value: name }, ...filters] }));
+		answerNextFileDialog(path);
+		await page.click(program.browser, 'Load Filter');
+		await program.browser.waitUntil(async () => (await program.browser.$('#query-input').getValue()) === name, {
+			...WAIT,
+			timeoutMsg: `${name} was not loaded`
+		});
+	}
+
+	async function scrollToEnd(browser, label) {
+		await browser.execute((label) => {
+			const list = document.querySelector(`[aria-label="${label}"]`);
+			list.scrollTop = list.scrollHeight;
+		}, label);
+	}
+
+	async function savedFilters(name) {
+		const path = join(program.tree, name);
+		answerNextFileDialog(path);
+		await page.click(program.browser, 'Save Filter');
+		await program.browser.waitUntil(() => existsSync(path) && readFileSync(path, 'utf8').endsWith('}'), {
+			...WAIT,
+			timeoutMsg: `nothing was saved to ${path}`
+		});
+		return JSON.parse(readFileSync(path, 'utf8')).filters;
+	}
+
+	// Short paths that need not exist, so 40,000 of them fit in the largest file the program loads.
+	const folders = Array.from({ length: 40_000 }, (_, i) => `/k/${i}`);
+
+	test('40,000 chosen and excluded folders are drawn a screenful at a time, and each can be reached and removed', async () => {
+		const { browser } = program;
+		await page.waitForSearchApp(browser);
+		const list = folders.join('\n');
+		await loadRows('many-folders', [
+			{ type: 'drive', value: 'ALL' },
+			{ type: 'subfolder', value: list },
+			{ type: 'exclude_path_prefix', value: list },
+			{ type: 'file_only' }
+		]);
+		await waitForFolder(browser, 'Selected folders', '/k/0');
+		const scope = await drawnFolders(browser, 'Selected folders');
+		assert.ok(scope.length < 100, `${scope.length} rows of the scope are in the document`);
+		await scrollToEnd(browser, 'Selected folders');
+		await removeFolder(browser, 'Selected folders', '/k/39999');
+
+		await page.click(browser, 'Advanced Filters');
+		await page.click(browser, 'Edit');
+		await waitForFolder(browser, 'Excluded folders', '/k/0');
+		const excluded = await drawnFolders(browser, 'Excluded folders');
+		assert.ok(excluded.length < 100, `${excluded.length} rows of the excluded folders are in the document`);
+		await scrollToEnd(browser, 'Excluded folders');
+		await removeFolder(browser, 'Excluded folders', '/k/39999');
+		// The excluded-folder dialog's "Done" is the later one, above the Advanced Filters dialog's.
+		const dones = await browser.$$('//button[normalize-space(.)="Done"]');
+		await dones[dones.length - 1].click();
+		await page.click(browser, 'Done');
+
+		const saved = await savedFilters('edited.ksearch');
+		const kept = folders.slice(0, -1).join('\n');
+		assert.equal(saved.find((row) => row.type === 'subfolder').value, kept);
+		assert.equal(saved.find((row) => row.type === 'exclude_path_prefix').value, kept);
+	});
+
+	test('a search over 5,000 chosen folders ends and counts every folder', async () => {
+		const { browser, tree } = program;
+		await page.setSearchMode(browser, 'streaming');
+		const searched = Array.from({ length: 5_000 }, (_, i) => join(tree, 'searched', String(i)));
+		for (const folder of searched) mkdirSync(folder);
+		await loadRows('nothing-is-named-this', [
+			{ type: 'drive', value: 'ALL' },
+			{ type: 'subfolder', value: searched.join('\n') },
+			{ type: 'file_only' }
+		]);
+		await page.click(browser, 'Search');
+		await page.waitForSearchEnd(browser);
+		await browser.waitUntil(async () => (await page.statusText(browser)).includes('Total scanned: 5000 folders'), {
+			...WAIT,
+			timeoutMsg: 'the scanned folders were not all counted'
+		});
 	});
 });
 

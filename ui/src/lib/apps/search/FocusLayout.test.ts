@@ -2,6 +2,7 @@ import { fireEvent, render, screen } from '@testing-library/svelte';
 import { createRawSnippet } from 'svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import FocusLayout from './FocusLayout.svelte';
+import { stubViewportSizes } from './fake-viewport';
 import { buildResultTree, findTreeNode } from './results/tree';
 
 const tree = buildResultTree(
@@ -11,24 +12,7 @@ const tree = buildResultTree(
 	'posix'
 );
 
-// jsdom lays nothing out: the virtual list is told a 600 px viewport and 30 px rows, so it draws
-// the rows in view.
-beforeEach(() => {
-	vi.stubGlobal(
-		'ResizeObserver',
-		class {
-			constructor(private readonly report: ResizeObserverCallback) {}
-			observe(target: HTMLElement) {
-				const height = target.style.overflowY === 'auto' ? 600 : 30;
-				queueMicrotask(() =>
-					this.report([{ target, contentRect: { width: 400, height } } as never], this as never)
-				);
-			}
-			unobserve() {}
-			disconnect() {}
-		}
-	);
-});
+beforeEach(stubViewportSizes);
 
 function renderFocus(focusedFolderPath: string | null) {
 	const focusFolder = vi.fn();

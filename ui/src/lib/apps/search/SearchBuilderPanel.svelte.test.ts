@@ -1,8 +1,9 @@
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
-import { describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { advancedFiltersDialogView } from '$lib/lazy/deferred-views';
 import SearchBuilderPanel from './SearchBuilderPanel.svelte';
+import { FAKE_VIEWPORT_HEIGHT, stubViewportSizes } from './fake-viewport';
 import {
 	createDefaultSearchForm,
 	driveOptionsFor,
@@ -48,6 +49,8 @@ function renderPanel(overrides: Record<string, unknown> = {}) {
 }
 
 const button = (name: string) => screen.getByRole('button', { name });
+
+beforeEach(stubViewportSizes);
 
 describe('SearchBuilderPanel buttons', () => {
 	const issue = { message: 'Choose a specific drive or switch scope to All drives' };
@@ -133,13 +136,47 @@ describe('SearchBuilderPanel form controls', () => {
 		const props = renderPanel();
 		props.searchForm.scopeFolders = ['/srv/data'];
 		await fireEvent.click(button('Folder'));
-		expect(screen.getByText('/srv/data')).toBeTruthy();
+		expect(await screen.findByText('/srv/data')).toBeTruthy();
 		await fireEvent.click(button('One Drive'));
 		expect(props.onEnsureDriveScopeSelection).toHaveBeenCalledOnce();
 		expect(button('Drive scope')).toBeTruthy();
 		await fireEvent.click(button('Folder'));
-		expect(screen.getByText('/srv/data')).toBeTruthy();
+		expect(await screen.findByText('/srv/data')).toBeTruthy();
 		expect(props.searchForm.scopeFolders).toEqual(['/srv/data']);
+	});
+});
+
+// jsdom measures no row, so the virtual list keeps its rows hidden: they are found with `hidden`,
+// by their text or by their label.
+const drawnRows = (list: HTMLElement) => within(list).getAllByRole('listitem', { hidden: true });
+
+describe('the scope folder list', () => {
+	it('draws only the folders in view of a long list, and reaches and removes the last', async () => {
+		const folders = Array.from({ length: 5000 }, (_, i) => `/data/${i}`);
+		const props = renderPanel();
+		props.searchForm.scopeFolders = folders;
+		await fireEvent.click(button('Folder'));
+		const list = screen.getByRole('group', { name: 'Selected folders' });
+		await within(list).findByText('/data/10');
+		expect(drawnRows(list).length).toBeLessThan(100);
+
+		// As far as a browser lets it scroll: the content's height less the viewport's.
+		const content = list.firstElementChild as HTMLElement;
+		list.scrollTop = Number.parseFloat(content.style.height) - FAKE_VIEWPORT_HEIGHT;
+		await fireEvent.scroll(list);
+		const last = (await within(list).findByText('/data/4999')).closest('li')!;
+		expect(within(list).queryByText('/data/0')).toBeNull();
+		await fireEvent.click(within(last).getByLabelText('Remove selected folder'));
+		expect(props.onRemoveScopeFolder).toHaveBeenCalledExactlyOnceWith('/data/4999');
+	});
+
+	it('shows a folder listed twice twice', async () => {
+		const props = renderPanel();
+		props.searchForm.scopeFolders = ['/a', '/b', '/a'];
+		await fireEvent.click(button('Folder'));
+		const list = screen.getByRole('group', { name: 'Selected folders' });
+		await within(list).findByText('/b');
+		expect(drawnRows(list).map((row) => row.textContent?.trim())).toEqual(['/a', '/b', '/a']);
 	});
 });
 
@@ -183,5 +220,16 @@ describe('Advanced Filters dialog', () => {
 		expect(screen.queryByRole('dialog', { name: 'Excluded Folders' })).toBeNull();
 		expect(screen.getByRole('dialog', { name: 'Advanced Filters' })).toBeTruthy();
 		expect(props.onSetShowAdvanced).not.toHaveBeenCalled();
+	});
+
+	it('lists the excluded folders, each with its own remove button', async () => {
+		const props = renderOpenDialog();
+		props.searchForm.excludedFolders = Array.from({ length: 5000 }, (_, i) => `/skip/${i}`);
+		await fireEvent.click(button('Edit'));
+		const list = screen.getByRole('group', { name: 'Excluded folders' });
+		await within(list).findByText('/skip/10');
+		expect(drawnRows(list).length).toBeLessThan(100);
+		await fireEvent.click(within(list).getByLabelText('Remove excluded folder /skip/1'));
+		expect(props.onRemoveExcludedFolder).toHaveBeenCalledExactlyOnceWith('/skip/1');
 	});
 });

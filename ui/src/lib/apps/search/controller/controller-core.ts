@@ -1,5 +1,6 @@
 // What every controller operation works on: the state, the runtime and the run timer.
 
+import { driveKeyOf } from '../drive-scan';
 import { buildFilterRows, toBackendQuery, type SearchQuery } from '../form/filter-rows';
 import { applyCompleted, applyStreamingProgress } from '../progress/apply-progress';
 import {
@@ -28,7 +29,8 @@ export function createSearchRuntime(): SearchRuntime {
 		streamWorkerRef: { current: null },
 		streamCompletionResolvers: new Map(),
 		driveCountAnimationCancels: new Map(),
-		runDriveRoots: []
+		// Until a run sets its own: the drive by the path alone.
+		runDriveKeys: (path) => driveKeyOf(path)
 	};
 }
 

@@ -88,7 +88,7 @@ export async function scanIntentFolder(core: ControllerCore, path: string): Prom
 		state.intentEmptyFolders = empty
 			? withFolders(state.intentEmptyFolders, [key])
 			: withoutFolders(state.intentEmptyFolders, [key]);
-		addDriveScanCount(state, runtime, key, answer.scanned_folders, runtime.runDriveRoots);
+		addDriveScanCount(state, runtime, key, answer.scanned_folders, runtime.runDriveKeys);
 		const n = state.results.length;
 		state.searchStatus =
 			n >= maxResults

@@ -80,8 +80,7 @@ export async function runSearch(core: ControllerCore): Promise<void> {
 			state.searchStatus = 'No roots found';
 			return;
 		}
-		runtime.runDriveRoots = [...targets, ...roots];
-		initDriveScan(state, runtime, targets, roots);
+		runtime.runDriveKeys = initDriveScan(state, runtime, targets, roots);
 
 		if (isIntentRun(state)) await runIntent(core, runId, targets);
 		else await runWithProgress(core, runId, targets);
@@ -115,7 +114,7 @@ async function runIntent(core: ControllerCore, runId: number, targets: string[])
 	state.intentKnownFolders = withFolders(withFolders(state.intentKnownFolders, targets), answer.next_folders);
 	state.intentScannedFolders = withFolders(state.intentScannedFolders, targets);
 	// Every target counts one folder, even one that does not exist.
-	for (const target of targets) addDriveScanCount(state, runtime, target, 1, runtime.runDriveRoots);
+	for (const target of targets) addDriveScanCount(state, runtime, target, 1, runtime.runDriveKeys);
 	state.results = appendResultsCapped([], answer.entries, maxResults);
 	state.intentEmptyFolders = withoutFolders(state.intentEmptyFolders, targets);
 	state.searchStatus = `Intent ready (${countText(state.results.length, 'result')}). Expand folders to continue.`;

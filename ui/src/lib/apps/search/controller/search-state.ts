@@ -2,6 +2,7 @@
 // progress channel pass between them. Types only (and the result cap), so views can build
 // against them without pulling in the controller.
 
+import type { DriveKeyOf } from '../drive-scan';
 import type { SearchForm } from '../form/search-form';
 import type { CompletionPayload, ProgressPayload, ProgressWorkerPort } from '../progress/messages';
 import type { SearchResult } from '../results/search-result';
@@ -19,7 +20,8 @@ export type FolderSet = Readonly<Record<string, true>>;
 /**
  * The one record the builder panel and the results views draw from. Large or often replaced
  * members (results, the folder maps) are replaced whole rather than edited, so they can be held
- * raw instead of behind a deep proxy; `searchForm` and the small drive-count maps are deep.
+ * raw instead of behind a deep proxy; `searchForm` has a reactive field per key, and the shown
+ * drive counts are deep.
  */
 export interface SearchState {
 	searchForm: SearchForm;
@@ -60,10 +62,10 @@ export interface SearchRuntime {
 	/** Drive key → the function that stops that drive's counter animation. */
 	driveCountAnimationCancels: Map<string, () => void>;
 	/**
-	 * The roots a folder's drive is looked up among for the current run: its targets and the listed
-	 * drive roots (a POSIX drive is the longest root holding the path).
+	 * The current run's lookup of a folder's drive among its targets and the listed drive roots (a
+	 * POSIX drive is the longest root holding the path).
 	 */
-	runDriveRoots: readonly string[];
+	runDriveKeys: DriveKeyOf;
 }
 
 /** The run timer over one repeating 100 ms interval. */

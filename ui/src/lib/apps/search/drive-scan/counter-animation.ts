@@ -7,15 +7,46 @@ export interface FrameClock {
 	cancelFrame(handle: number): void;
 }
 
-export const browserFrameClock: FrameClock = {
-	now: () => performance.now(),
-	requestFrame: (callback) =>
-		typeof requestAnimationFrame === 'function'
-			? requestAnimationFrame(callback)
-			: (setTimeout(() => callback(performance.now()), 16) as unknown as number),
-	cancelFrame: (handle) =>
-		typeof cancelAnimationFrame === 'function' ? cancelAnimationFrame(handle) : clearTimeout(handle)
-};
+function requestBrowserFrame(callback: (time: number) => void): void {
+	if (typeof requestAnimationFrame === 'function') requestAnimationFrame(callback);
+	else setTimeout(() => callback(performance.now()), 16);
+}
+
+/**
+ * The browser's frames, with every callback asked for one frame run from a single animation-frame
+ * callback. A run may count folders on tens of thousands of drive keys (on POSIX every target
+ * folder is one), each with its own animation; the page updates what it shows after each
+ * animation-frame callback, so one callback per animation would redraw the counters once per key
+ * in every frame.
+ */
+export function createBrowserFrameClock(): FrameClock {
+	let pending = new Map<number, (time: number) => void>();
+	let frameRequested = false;
+	let nextHandle = 1;
+	const runFrame = (time: number) => {
+		frameRequested = false;
+		const due = pending;
+		pending = new Map();
+		for (const callback of due.values()) callback(time);
+	};
+	return {
+		now: () => performance.now(),
+		requestFrame(callback) {
+			if (!frameRequested) {
+				frameRequested = true;
+				requestBrowserFrame(runFrame);
+			}
+			const handle = nextHandle++;
+			pending.set(handle, callback);
+			return handle;
+		},
+		cancelFrame(handle) {
+			pending.delete(handle);
+		}
+	};
+}
+
+export const browserFrameClock: FrameClock = createBrowserFrameClock();
 
 const MIN_DURATION_MS = 80;
 

@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { animateCounter } from './counter-animation';
+import { describe, expect, it, vi } from 'vitest';
+import { animateCounter, createBrowserFrameClock } from './counter-animation';
 import { driveKeyOf } from './drive-key';
 import {
 	addDriveScanCount,
@@ -65,12 +65,12 @@ describe('initDriveScan and addDriveScanCount', () => {
 		const state = counters();
 		const clock = new FakeFrameClock();
 		const options = { style: 'windows', clock } as const;
-		initDriveScan(state, state, ['A:\\', 'B:\\', 'C:\\', 'D:\\'], [], options);
+		const keys = initDriveScan(state, state, ['A:\\', 'B:\\', 'C:\\', 'D:\\'], [], options);
 		const order = state.driveScanOrder;
-		expect(addDriveScanCount(state, state, 'E:\\x', 0, [], options)).toBe(order);
+		expect(addDriveScanCount(state, state, 'E:\\x', 0, keys, options)).toBe(order);
 		expect(state.driveScanCounts).not.toHaveProperty('E:\\');
-		addDriveScanCount(state, state, 'E:\\x', 3, [], options);
-		addDriveScanCount(state, state, 'e:/y', 2, [], options);
+		addDriveScanCount(state, state, 'E:\\x', 3, keys, options);
+		addDriveScanCount(state, state, 'e:/y', 2, keys, options);
 		expect(state.driveScanOrder).toBe(order);
 		expect(state.driveScanCounts['E:\\']).toBe(5);
 	});
@@ -79,10 +79,9 @@ describe('initDriveScan and addDriveScanCount', () => {
 		const state = counters();
 		const clock = new FakeFrameClock();
 		const options = { style: 'posix', clock } as const;
-		initDriveScan(state, state, ['/home/me'], ['/', '/home'], options);
-		const roots = ['/home/me', '/', '/home'];
-		addDriveScanCount(state, state, '/home/me/a', 10, roots, options);
-		addDriveScanCount(state, state, '/var/log', 4, roots, options);
+		const keys = initDriveScan(state, state, ['/home/me'], ['/', '/home'], options);
+		addDriveScanCount(state, state, '/home/me/a', 10, keys, options);
+		addDriveScanCount(state, state, '/var/log', 4, keys, options);
 		expect(state.driveScanOrder).toEqual(['/home/me', '/']);
 		clock.frame(300);
 		expect(state.displayedDriveScanCounts).toEqual({ '/home/me': 10, '/': 4 });
@@ -92,8 +91,8 @@ describe('initDriveScan and addDriveScanCount', () => {
 		const state = counters();
 		const clock = new FakeFrameClock();
 		const options = { style: 'windows', clock } as const;
-		initDriveScan(state, state, ['C:\\'], [], options);
-		addDriveScanCount(state, state, 'C:\\a', 100, [], options);
+		const keys = initDriveScan(state, state, ['C:\\'], [], options);
+		addDriveScanCount(state, state, 'C:\\a', 100, keys, options);
 		const oldShown = state.displayedDriveScanCounts;
 		clock.frame(110);
 		const shownWhenStopped = oldShown['C:\\'];
@@ -154,15 +153,37 @@ describe('animateCounter', () => {
 		const state = counters();
 		const clock = new FakeFrameClock();
 		const options = { style: 'windows', clock } as const;
-		initDriveScan(state, state, ['C:\\'], [], options);
-		addDriveScanCount(state, state, 'C:\\a', 100, [], options);
+		const keys = initDriveScan(state, state, ['C:\\'], [], options);
+		addDriveScanCount(state, state, 'C:\\a', 100, keys, options);
 		clock.frame(110);
-		addDriveScanCount(state, state, 'C:\\b', 100, [], options);
+		addDriveScanCount(state, state, 'C:\\b', 100, keys, options);
 		clock.frame(110);
 		expect(state.displayedDriveScanCounts['C:\\']).toBe(88);
 		clock.frame(220);
 		expect(state.displayedDriveScanCounts['C:\\']).toBe(186); // 88 + 112 × 0.875
 		clock.frame(330);
 		expect(state.displayedDriveScanCounts['C:\\']).toBe(200);
+	});
+});
+
+describe('the browser frame clock', () => {
+	it('runs every animation of a frame from one animation-frame callback, and none cancelled', () => {
+		const frames: FrameRequestCallback[] = [];
+		vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => frames.push(callback));
+		const clock = createBrowserFrameClock();
+		const start = clock.now();
+		const shown: Record<string, number> = {};
+		const stops = ['a', 'b', 'c'].map((key) => animateCounter(0, 100, (value) => (shown[key] = value), 220, clock));
+		stops[1]();
+		expect(frames).toHaveLength(1);
+
+		frames.shift()!(start + 110);
+		expect(Object.keys(shown)).toEqual(['a', 'c']);
+		expect(shown.a).toBeGreaterThan(0);
+		expect(shown.a).toBeLessThan(100);
+		expect(frames).toHaveLength(1);
+		frames.shift()!(start + 1000);
+		expect(shown).toEqual({ a: 100, c: 100 });
+		expect(frames).toHaveLength(0);
 	});
 });

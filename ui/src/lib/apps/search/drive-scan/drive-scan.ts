@@ -4,7 +4,7 @@
 import type { SearchRuntime, SearchState } from '../controller/search-state';
 import type { PathStyle } from '../form/paths';
 import { animateCounter, browserFrameClock, type FrameClock } from './counter-animation';
-import { driveKeyOf } from './drive-key';
+import { driveKeysAmong, type DriveKeyOf } from './drive-key';
 
 export type DriveScanCounters = Pick<
 	SearchState,
@@ -27,7 +27,8 @@ export function stopDriveCountAnimations(runtime: DriveCountAnimations): void {
 
 /**
  * The columns and zero counts for a run over `targets`; with no targets, empty counters (a cleared
- * form or a reset). `roots` are the listed drive roots.
+ * form or a reset). `roots` are the listed drive roots. Returns the run's drive-key lookup, for
+ * the counts that `addDriveScanCount` adds.
  */
 export function initDriveScan(
 	state: DriveScanCounters,
@@ -35,16 +36,19 @@ export function initDriveScan(
 	targets: readonly string[],
 	roots: readonly string[] = [],
 	{ style }: DriveScanOptions = {}
-): void {
+): DriveKeyOf {
 	stopDriveCountAnimations(runtime);
-	const keyRoots = [...targets, ...roots];
-	const order = [...new Set(targets.map((target) => driveKeyOf(target, keyRoots, style)))].slice(
-		0,
-		MAX_DRIVE_COLUMNS
-	);
+	const driveKeys = driveKeysAmong([...targets, ...roots], style);
+	const order: string[] = [];
+	for (const target of targets) {
+		if (order.length === MAX_DRIVE_COLUMNS) break;
+		const key = driveKeys(target);
+		if (!order.includes(key)) order.push(key);
+	}
 	state.driveScanOrder = order;
 	state.driveScanCounts = Object.fromEntries(order.map((key) => [key, 0]));
 	state.displayedDriveScanCounts = Object.fromEntries(order.map((key) => [key, 0]));
+	return driveKeys;
 }
 
 /** Moves the key's shown count to `target`, continuing from the value shown now. */
@@ -69,19 +73,19 @@ export function animateDriveCount(
 }
 
 /**
- * Counts `count` more folders scanned under `path`; `roots` are the run's targets together with the
- * listed drive roots, as for `initDriveScan`. Returns the column order, which is also written back.
+ * Counts `count` more folders scanned under `path`, on the drive that the run's lookup (from
+ * `initDriveScan`) gives. Returns the column order, which is also written back.
  */
 export function addDriveScanCount(
 	state: DriveScanCounters,
 	runtime: DriveCountAnimations,
 	path: string,
 	count: number,
-	roots: readonly string[] = [],
-	{ style, clock }: DriveScanOptions = {}
+	driveKeys: DriveKeyOf,
+	{ clock }: Pick<DriveScanOptions, 'clock'> = {}
 ): readonly string[] {
 	if (!(count > 0)) return state.driveScanOrder;
-	const key = driveKeyOf(path, roots, style);
+	const key = driveKeys(path);
 	if (!state.driveScanOrder.includes(key) && state.driveScanOrder.length < MAX_DRIVE_COLUMNS) {
 		state.driveScanOrder = [...state.driveScanOrder, key];
 		state.displayedDriveScanCounts[key] ??= 0;

@@ -16,8 +16,10 @@ export interface SearchForm {
 	scopeMode: ScopeMode;
 	/** A drive root, or "ALL". */
 	scopeDrive: string;
-	scopeFolders: string[];
-	excludedFolders: string[];
+	/** Replaced whole, never edited in place. */
+	scopeFolders: readonly string[];
+	/** Replaced whole, never edited in place. */
+	excludedFolders: readonly string[];
 	kind: SearchKind;
 	includeHidden: boolean;
 	readonlyOnly: boolean;

@@ -1,6 +1,6 @@
 // Applies a run's merged progress and its completion to the search state.
 
-import { addDriveScanCount, driveKeyOf } from '../drive-scan';
+import { addDriveScanCount } from '../drive-scan';
 import {
 	appendResultsCapped,
 	emptyFolderSet,
@@ -36,13 +36,13 @@ export function applyStreamingProgress(
 	// One count (and one animation) per drive per batch, drives in order of first appearance.
 	const perDrive = new Map<string, { path: string; count: number }>();
 	for (const folder of finished) {
-		const key = driveKeyOf(folder, runtime.runDriveRoots);
+		const key = runtime.runDriveKeys(folder);
 		const group = perDrive.get(key);
 		if (group) group.count += 1;
 		else perDrive.set(key, { path: folder, count: 1 });
 	}
 	for (const { path, count } of perDrive.values()) {
-		addDriveScanCount(state, runtime, path, count, runtime.runDriveRoots);
+		addDriveScanCount(state, runtime, path, count, runtime.runDriveKeys);
 	}
 
 	const mode = state.activeRunMode === 'batch' ? 'Batch' : 'Streaming';
