@@ -14,9 +14,9 @@ import {
 	TextLayer
 } from 'pdfjs-dist';
 import type { PDFDocumentProxy, PDFPageProxy } from 'pdfjs-dist';
-import rendererUrl from 'pdfjs-dist/build/pdf.renderer.min.mjs?url';
 import ParseWorker from './parse-worker?worker';
 import { TOO_LARGE_TO_PREVIEW } from '../failure-message';
+import { DrawingWorker } from './drawing-worker';
 import { MAX_IMAGE_PIXELS } from './page-budget';
 import { PDFJS_RESOURCES } from './pdfjs-resource-folder';
 import { fetchPdfHead, fetchPdfRange, PdfReadError } from './pdf-ranges';
@@ -96,7 +96,7 @@ class LocalFileRanges extends PDFDataRangeTransport {
  * listens for is lost.
  */
 function startRenderer(signal: AbortSignal): { worker: Worker; ready: Promise<void> } {
-	const worker = new Worker(rendererUrl, { type: 'module' });
+	const worker = new DrawingWorker();
 	const ready = new Promise<void>((resolve, reject) => {
 		const done = new AbortController();
 		const settle = (error?: unknown) => {
