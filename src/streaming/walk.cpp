@@ -7,11 +7,11 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
 
 #include "platform/cpu.h"
 #include "platform/memory.h"
 #include "platform/open_files.h"
+#include "platform/path.h"
 #include "platform/stat.h"
 #include "platform/text.h"
 #include "search/pool.h"
@@ -20,6 +20,7 @@
 #include "streaming/run_ids.h"
 #include "streaming/slow_round.h"
 #include "streaming/step_queue.h"
+#include "streaming/visited_folders.h"
 
 namespace kelvo::streaming {
 namespace {
@@ -58,25 +59,43 @@ bool roots_may_overlap(const std::vector<std::string>& roots) {
 class VisitedSet {
   public:
     explicit VisitedSet(const std::vector<std::string>& roots)
-        : enabled_(roots_may_overlap(roots)) {
-        if (enabled_) visited_.insert(roots.begin(), roots.end());
+        : enabled_(roots_may_overlap(roots)) {}
+
+    // The root's entry; the roots are distinct texts.
+    VisitedFolders::Id add_root(std::string_view text) {
+        return enabled_ ? folders_.add_root(text).value_or(0) : 0;
     }
-    // True when the text was not queued before; it counts as queued from now on.
-    bool insert(const std::string& path) { return !enabled_ || visited_.insert(path).second; }
+    // The subfolder's entry, or nullopt when its text was queued before.
+    std::optional<VisitedFolders::Id> add_subfolder(VisitedFolders::Id parent,
+                                                    std::string_view path) {
+        if (!enabled_) return 0;
+        // Its text joins its name to its parent's.
+        return folders_.add_subfolder(parent,
+                                      path.substr(path.rfind(platform::PATH_SEPARATOR) + 1));
+    }
 
   private:
     bool enabled_;
-    std::unordered_set<std::string> visited_;
+    VisitedFolders folders_;
 };
 
 std::size_t open_listing_cap() {
     return std::clamp<std::size_t>(platform::raise_open_file_limit() / 4, 16, MAX_OPEN_LISTINGS);
 }
 
-FolderTask new_task(std::string path, bool is_root = false) {
+FolderTask root_task(std::string path, VisitedFolders::Id visited) {
     FolderTask task;
     task.path = std::move(path);
-    task.is_root = is_root;
+    task.is_root = true;
+    task.visited = visited;
+    return task;
+}
+
+FolderTask subfolder_task(std::string path, VisitedFolders::Id visited, FolderAnchor parent) {
+    FolderTask task;
+    task.path = std::move(path);
+    task.visited = visited;
+    task.parent = std::move(parent);
     return task;
 }
 
@@ -99,7 +118,9 @@ class StreamingRun {
           visited_(roots),
           mounts_(roots),
           queue_(pool, step, filters, mounts_, settings.run_id, open_listing_cap()) {
-        for (const std::string& root : roots) queue_.push_back(new_task(root, true));
+        for (const std::string& root : roots) {
+            queue_.push_back(root_task(root, visited_.add_root(root)));
+        }
     }
 
     // Runs the rounds, handing each round's report to `sender`, whose flusher started at
@@ -152,7 +173,10 @@ class StreamingRun {
 
     void merge(FolderScan& scan, ProgressEvent& report) {
         for (std::string& subfolder : scan.subfolders) {
-            if (visited_.insert(subfolder)) queue_.push_back(new_task(std::move(subfolder)));
+            const auto visited = visited_.add_subfolder(scan.task.visited, subfolder);
+            if (!visited) continue;
+            queue_.push_back(
+                subfolder_task(std::move(subfolder), *visited, scan.subfolders_parent));
         }
         take_entries(scan.entries, report);
         if (scan.finished) {
