@@ -217,7 +217,8 @@ class StreamingRun {
         // The flusher is woken only for reports that it passes on at once; it finds the others
         // when it next looks, and judges them by the time they were handed over.
         const std::size_t paths = report.started_folders.size() + report.finished_folders.size();
-        const bool flush_now = flushes_->on_report(paths, report.entries.size(), now).flush;
+        const bool flush_now =
+            flushes_->on_report(paths, report.entries.size(), report.text_bytes(), now).flush;
         return sender.send(TimedEvent{std::move(report), now}, flush_now ? Wake::now : Wake::later);
     }
 
