@@ -102,6 +102,8 @@ FolderTask subfolder_task(std::string path, VisitedFolders::Id visited, FolderAn
 using RunResult = std::expected<MatchRecords, std::string>;
 
 constexpr std::string_view CLOSED_CHANNEL = "sending on a closed channel";
+// How often a run that waits for the page looks whether it was stopped.
+constexpr std::chrono::milliseconds ROOM_CHECK_INTERVAL{100};
 
 class StreamingRun {
   public:
@@ -124,12 +126,12 @@ class StreamingRun {
     }
 
     // Runs the rounds, handing each round's report to `sender`, whose flusher started at
-    // `start`. False when the flusher is gone.
-    bool run_rounds(StreamEventQueue::Sender& sender, SteadyTime start) {
+    // `start` and passes the reports on to `channel`. False when the flusher is gone.
+    bool run_rounds(StreamEventQueue::Sender& sender, Channel& channel, SteadyTime start) {
         last_message_ = start;
         flushes_.emplace(PROGRESS_FLUSH_INTERVAL, start);
         while (!queue_.empty() && total_results_ < s_.limit) {
-            if (!run_is_active(s_.run_id)) {
+            if (!run_is_active(s_.run_id) || !wait_for_page(channel)) {
                 stopped_ = true;
                 return true;
             }
@@ -147,6 +149,16 @@ class StreamingRun {
     MatchRecords take_collected() { return std::move(collected_); }
 
   private:
+    // A page that takes the messages slower than the run makes them (down a chain of nested
+    // folders every message names long paths) would have them pile up in memory: the run waits
+    // for it, looking meanwhile whether it was stopped. False when it was.
+    bool wait_for_page(Channel& channel) const {
+        while (!channel.wait_for_room(ROOM_CHECK_INTERVAL)) {
+            if (!run_is_active(s_.run_id)) return false;
+        }
+        return true;
+    }
+
     bool run_round(StreamEventQueue::Sender& sender) {
         std::vector<FolderScan> scans =
             queue_.take_front(std::min(s_.folders_per_round, queue_.size()));
@@ -272,8 +284,8 @@ RunResult run_search(StreamingSearchJob job, RunMode mode, const RunParts& parts
     std::thread flusher =
         start_flusher(parts.flusher, std::move(receiver), job.channel, start, flusher_outcome);
 
-    const bool handed =
-        run.run_rounds(sender, start) && sender.send(TimedEvent{run.completed(), Clock::now()});
+    const bool handed = run.run_rounds(sender, channel, start) &&
+                        sender.send(TimedEvent{run.completed(), Clock::now()});
     // A hand-over fails only once the flusher has returned, on a failed send: joining it then
     // waits for nothing, and its own text gives way to the run's.
     flusher.join();
