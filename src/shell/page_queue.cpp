@@ -166,10 +166,14 @@ void PageQueue::deliver(std::string batch, std::size_t message_bytes) {
     GVariantDict args;
     g_variant_dict_init(&args, nullptr);
     g_variant_dict_insert_value(&args, "batch", g_variant_new_string(batch.c_str()));
+    // The call only reads its arguments and takes no reference: left floating they would never
+    // be freed, and the program would keep every batch the page was ever sent.
+    const GlibOwner<GVariant, &g_variant_unref> arguments(
+        g_variant_ref_sink(g_variant_dict_end(&args)));
     static const std::string body = deliver_call_body();
     ++deliveries_;
     webkit_web_view_call_async_javascript_function(
-        view_, body.c_str(), -1, g_variant_dict_end(&args), nullptr, nullptr, nullptr,
+        view_, body.c_str(), -1, arguments.get(), nullptr, nullptr, nullptr,
         &PageQueue::on_delivered, new Delivery{this, message_bytes});
 }
 
