@@ -2,8 +2,9 @@
 // in the program's real window. For each depth it prints the time from the press of Search to the
 // end shown, the resident memory of the program and of its web content processes (at their peak
 // and a few seconds after the end), and the longest time the page did not answer: the longest gap
-// between the ticks of a timer inside the page, and the longest WebDriver call made meanwhile.
-// Figures only; nothing is asserted.
+// between the ticks of a timer inside the page, the longest time a key pressed on the display took
+// to reach the page, and the longest WebDriver call made meanwhile. Figures only; nothing is
+// asserted.
 //
 // Each depth runs in a fresh program. A run is stopped once a process passes 4 GiB or after 5
 // minutes, and then reports how far it got; run it under `flock /tmp/kelvo-bomb.lock` on a shared
@@ -16,12 +17,15 @@
 // KELVO_BENCH_LAYOUT (default, focus or group) and KELVO_BENCH_NEEDLE_EVERY (a file to find every
 // 1,000 levels) choose the runs; KELVO_BENCH_VERBOSE adds the memory over time and what the page
 // was sent and did.
+import { execFile } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { promisify } from 'node:util';
 import '../../tests/e2e/lib/dialog-answers.mjs';
 import { closeProgram, startDriver } from '../../tests/e2e/lib/driver.mjs';
 import { makeDeepTree, removeDeepTree } from '../../tests/e2e/lib/large-tree.mjs';
 import { memoryOf, ownProcesses } from '../../tests/e2e/lib/processes.mjs';
+import * as results from '../../tests/e2e/lib/results-page.mjs';
 import * as page from '../../tests/e2e/lib/search-page.mjs';
 
 const DEPTHS = (process.env.KELVO_BENCH_DEPTHS ?? '10000 30000').split(/\s+/).filter(Boolean).map(Number);
@@ -33,6 +37,8 @@ const MEMORY_CEILING_MIB = 4 * 1024;
 const TIME_CEILING_MS = 5 * 60 * 1000;
 const SETTLE_MS = 5000;
 const SAMPLE_MS = 250;
+const KEY_EVERY_MS = 300;
+const run = promisify(execFile);
 
 function loadAverage() {
 	return readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
@@ -64,9 +70,18 @@ function installProbe() {
 		messages: 0,
 		messageChars: 0,
 		batches: 0,
-		batchHandlerMs: 0
+		batchHandlerMs: 0,
+		// Wall-clock times at which the page saw a key pressed, to set against when it was sent.
+		keysSeen: []
 	};
 	window.__deepBench = t;
+	window.addEventListener(
+		'keydown',
+		(event) => {
+			if (event.key === 'Shift') t.keysSeen.push(performance.timeOrigin + performance.now());
+		},
+		true
+	);
 	setInterval(() => {
 		const now = performance.now();
 		if (t.pressedAt !== null && t.endAt === null) {
@@ -124,10 +139,12 @@ function readProbe() {
 	return t.endAt === null ? null : { ...t, ms: t.endAt - t.pressedAt };
 }
 
+const LAYOUT_LABELS = { default: 'Default', focus: 'Focus', group: 'Group' };
+
 async function prepare(browser, root) {
-	await browser.execute((mode) => localStorage.setItem('kelvo-search-layout-mode', mode), LAYOUT);
-	await browser.refresh();
+	// Chosen as a user does: a reload of the page leaves WebDriver's later calls slow to answer.
 	await page.waitForSearchApp(browser);
+	await results.chooseLayout(browser, LAYOUT_LABELS[LAYOUT]);
 	await page.setSearchMode(browser, MODE);
 	await page.typeName(browser, 'needle');
 	await page.chooseFolderScope(browser, [root]);
@@ -154,22 +171,61 @@ async function watchRun(browser, startedAt) {
 		}
 	}, SAMPLE_MS);
 	let longestCall = 0;
+	let longestCallAt = 0;
 	let end = null;
+	// A key pressed on the display every so often, which the page's listener notes when it runs.
+	const keysSent = [];
+	let pressing = true;
+	const presser = (async () => {
+		while (pressing) {
+			keysSent.push(Date.now());
+			await run('xdotool', ['key', 'shift']).catch(() => keysSent.pop());
+			await sleep(KEY_EVERY_MS);
+		}
+	})();
 	try {
 		while (end === null && stopped === null) {
 			const before = Date.now();
 			end = await Promise.race([browser.execute(readProbe).catch(() => null), ceiling]);
-			longestCall = Math.max(longestCall, Date.now() - before);
+			if (Date.now() - before > longestCall) {
+				longestCall = Date.now() - before;
+				longestCallAt = before - startedAt;
+			}
 			if (end === null) await sleep(200);
 		}
 	} finally {
 		clearInterval(sampler);
+		pressing = false;
+		await presser;
 	}
+	if (end) {
+		end.longestKeyDelay = longestKeyDelay(keysSent, end.keysSeen);
+		end.keysSent = keysSent.length;
+		if (process.env.KELVO_BENCH_VERBOSE) {
+			keysSent.forEach((at, i) => {
+				const delay = (end.keysSeen[i] ?? Date.now()) - at;
+				if (delay > 500) console.log(`    a key pressed ${seconds(at - startedAt)} after Search reached the page ${seconds(delay)} later`);
+			});
+		}
+	}
+	if (process.env.KELVO_BENCH_VERBOSE) console.log(`    longest WebDriver call began ${seconds(longestCallAt)} after the press`);
 	for (let i = 0; i < timeline.length; i += 20) {
 		const { at, program, web } = timeline[i];
 		console.log(`    at ${seconds(at)}: program ${mib(program)}, web ${mib(web)}`);
 	}
 	return { end, stopped, peak, longestCall };
+}
+
+/**
+ * The longest time from a key's sending to the page's seeing it, keys paired in order; a key the
+ * page had not seen by the end counts until the end.
+ */
+function longestKeyDelay(sent, seen) {
+	let longest = 0;
+	sent.forEach((at, i) => {
+		longest = Math.max(longest, (seen[i] ?? Date.now()) - at);
+	});
+	return longest;
 }
 
 function mib(value) {
@@ -206,8 +262,9 @@ async function runDepth(driver, depth) {
 		console.log(`  ${end.headline}, press to end shown: ${seconds(end.ms)}`);
 		console.log(`  program: peak ${mib(programPeak)}, ${SETTLE_MS / 1000} s after the end ${mib(after.program)}`);
 		console.log(`  web processes: peak ${mib(peak.web)} (sampled), ${SETTLE_MS / 1000} s after the end ${mib(after.web)}`);
-		console.log(`  longest without answer: page timer ${seconds(end.longestTickGap)}, WebDriver call ${seconds(longestCall)}`);
+		console.log(`  longest without answer: page timer ${seconds(end.longestTickGap)}, key press to page ${seconds(end.longestKeyDelay)}, WebDriver call ${seconds(longestCall)}`);
 		if (process.env.KELVO_BENCH_VERBOSE) {
+			console.log(`  keys pressed ${end.keysSent}, seen by the page ${end.keysSeen.length}`);
 			console.log(`  page busy ${seconds(end.busyMs)}; ${end.messages} progress messages, ${(end.messageChars / 1e6).toFixed(0)} MB of folder paths; ${end.batches} worker batches handled in ${seconds(end.batchHandlerMs)}`);
 		}
 		console.log(`  load average ${loadAverage()}`);
