@@ -41,6 +41,9 @@ EntryType type_from_dtype(unsigned char t) noexcept {
     }
 }
 
+// A subfolder is opened as it was listed: a folder, never a link put in its place since.
+constexpr int SUBFOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK;
+
 bool is_dot_or_dotdot(const char* n) noexcept {
     return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
 }
@@ -69,11 +72,26 @@ std::expected<DirReader, int> DirReader::open(std::string path) {
 
 std::expected<DirReader, int> DirReader::open_subfolder(const DirEntry& entry,
                                                         std::string path) const {
-    constexpr int FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK;
     // The name is NUL-terminated inside the listing buffer.
-    auto fd = fd_.valid() ? open_at(fd_.get(), entry.name.data(), FLAGS) : open_path(path, FLAGS);
+    auto fd = fd_.valid() ? open_at(fd_.get(), entry.name.data(), SUBFOLDER_FLAGS)
+                          : open_path(path, SUBFOLDER_FLAGS);
     if (!fd) return std::unexpected(fd.error());
     return DirReader(std::move(path), std::move(*fd));
+}
+
+std::expected<DirReader, int> DirReader::open_in(const UniqueFd& folder, std::string_view name,
+                                                 std::string path) {
+    if (has_nul(name)) return std::unexpected(EINVAL);
+    auto fd = open_at(folder.get(), std::string(name), SUBFOLDER_FLAGS);
+    if (!fd) return std::unexpected(fd.error());
+    return DirReader(std::move(path), std::move(*fd));
+}
+
+std::expected<UniqueFd, int> DirReader::hold_folder() const {
+    if (!fd_.valid()) return std::unexpected(EBADF);
+    const int held = ::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0);
+    if (held < 0) return std::unexpected(errno);
+    return UniqueFd(held);
 }
 
 DirReader DirReader::adopt(UniqueFd fd, std::string path) {

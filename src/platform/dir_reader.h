@@ -40,6 +40,15 @@ class DirReader {
     // longer than one system call takes). `path` names the new listing, as in `open`.
     std::expected<DirReader, int> open_subfolder(const DirEntry& entry, std::string path) const;
 
+    // Opens the folder `name` of the open folder `folder` without following a link there;
+    // `path` names the new listing, as in `open`.
+    static std::expected<DirReader, int> open_in(const UniqueFd& folder, std::string_view name,
+                                                 std::string path);
+
+    // A descriptor of this listing's folder of its own, for opening the folder's entries once
+    // the listing has ended; EBADF once the listing has let go of its descriptor.
+    std::expected<UniqueFd, int> hold_folder() const;
+
     // Takes over a directory descriptor that the caller opened itself (relative to another
     // descriptor, without following links, ...); `path` only names it in metadata and errors.
     static DirReader adopt(UniqueFd fd, std::string path);

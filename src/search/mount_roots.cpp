@@ -1,5 +1,7 @@
 #include "search/mount_roots.h"
 
+#include <algorithm>
+
 #include "platform/open_path.h"
 #include "platform/path.h"
 
@@ -27,6 +29,7 @@ MountRoots MountRoots::from_table(const std::vector<std::string>& mount_points,
             }
             std::string text = root;
             platform::append_path_component(text, std::string_view(point).substr(base.size() + 1));
+            out.longest_ = std::max(out.longest_, text.size());
             out.candidates_.insert(std::move(text));
         }
     }

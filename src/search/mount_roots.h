@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -25,7 +26,9 @@ class MountRoots {
 
     bool may_be_mount_root(std::string_view folder) const {
         if (every_folder_) return true;
-        return !candidates_.empty() && candidates_.contains(folder);
+        // Hashing a folder's whole path is the cost of the test: one longer than every
+        // candidate is none without it.
+        return folder.size() <= longest_ && candidates_.contains(folder);
     }
 
   private:
@@ -35,6 +38,7 @@ class MountRoots {
 
     bool every_folder_ = false;
     std::unordered_set<std::string, Hash, std::equal_to<>> candidates_;
+    std::size_t longest_ = 0;  // of the candidates; 0 when there are none
 };
 
 }  // namespace kelvo::search

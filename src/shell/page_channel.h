@@ -19,6 +19,10 @@ class PageChannel final : public streaming::Channel {
         return queue_->send_message(page_, id_, std::move(json));
     }
 
+    bool wait_for_room(std::chrono::milliseconds at_most) override {
+        return queue_->wait_for_room(at_most);
+    }
+
   private:
     std::shared_ptr<PageQueue> queue_;
     std::uint64_t page_;

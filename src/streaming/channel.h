@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <string>
 
@@ -12,6 +13,14 @@ class Channel {
 public:
     virtual ~Channel() = default;
     virtual std::expected<void, std::string> send(std::string json) = 0;
+
+    // Waits at most `at_most` while the page is so far behind in taking messages that more would
+    // only pile up in memory; false when it still is. A sender that can outpace the page asks
+    // before it makes more.
+    virtual bool wait_for_room(std::chrono::milliseconds at_most) {
+        (void)at_most;
+        return true;
+    }
 };
 
 }  // namespace kelvo::streaming

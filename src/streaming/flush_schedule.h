@@ -9,13 +9,17 @@ namespace kelvo::streaming {
 using SteadyTime = std::chrono::steady_clock::time_point;
 
 inline constexpr std::size_t PROGRESS_BATCH_LIMIT = 256;
+// Pending text (folder paths and matches) from which a report is passed on at once, and about
+// the most that one message carries: down a deep tree a few hundred paths are megabytes, which
+// the page would have to take in one go.
+inline constexpr std::size_t PROGRESS_BATCH_BYTES = 1 << 20;
 
 // When a run's reports are passed on to the page, as a function of their sizes and the times
-// they were handed over alone: at once when 256 folder paths or 256 matches are pending, or
-// when the interval has passed since the last flush; otherwise an interval after the last
-// report, if something is pending then. The flusher keeps one to decide; the run keeps a copy
-// of it to know which of its reports the flusher must wake up for, and lets it sleep through
-// the others.
+// they were handed over alone: at once when 256 folder paths, 256 matches or
+// PROGRESS_BATCH_BYTES of their text are pending, or when the interval has passed since the
+// last flush; otherwise an interval after the last report, if something is pending then. The
+// flusher keeps one to decide; the run keeps a copy of it to know which of its reports the flusher
+// must wake up for, and lets it sleep through the others.
 class FlushSchedule {
   public:
     FlushSchedule(std::chrono::nanoseconds interval, SteadyTime start)
@@ -26,7 +30,9 @@ class FlushSchedule {
         bool flush = false;              // the report goes out at once, with all pending
     };
 
-    Decision on_report(std::size_t folder_paths, std::size_t matches, SteadyTime at) {
+    // A report of `folder_paths` paths and `matches` matches, `bytes` of text in all.
+    Decision on_report(std::size_t folder_paths, std::size_t matches, std::size_t bytes,
+                       SteadyTime at) {
         Decision d;
         if (const auto due = quiet_flush_due(at)) {
             d.quiet_flush_first = true;
@@ -34,9 +40,10 @@ class FlushSchedule {
         }
         paths_ += folder_paths;
         matches_ += matches;
+        bytes_ += bytes;
         last_report_ = at;
         if (paths_ >= PROGRESS_BATCH_LIMIT || matches_ >= PROGRESS_BATCH_LIMIT ||
-            at - last_flush_ >= interval_) {
+            bytes_ >= PROGRESS_BATCH_BYTES || at - last_flush_ >= interval_) {
             d.flush = true;
             flushed(at);
         }
@@ -60,6 +67,7 @@ class FlushSchedule {
     void flushed(SteadyTime at) noexcept {
         paths_ = 0;
         matches_ = 0;
+        bytes_ = 0;
         last_flush_ = at;
     }
 
@@ -75,6 +83,7 @@ class FlushSchedule {
     SteadyTime last_report_;
     std::size_t paths_ = 0;
     std::size_t matches_ = 0;
+    std::size_t bytes_ = 0;
 };
 
 }  // namespace kelvo::streaming

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/stat.h"
 #include "search/listed_entry.h"
@@ -44,11 +45,15 @@ Read read_entry(FolderTask& t, std::optional<platform::DirEntry>& entry, DirRead
     return Read::entry;
 }
 
-// Appends to the step's subfolders, making room for a typical folder's worth at the first.
-void append(std::vector<std::string>& subfolders, std::string path) {
+// Appends to the step's subfolders, making room for a typical folder's worth at the first, and
+// then holding the folder for their opens when its path is long.
+void add_subfolder(FolderScan& scan, std::string path) {
     constexpr std::size_t FIRST_ROOM = 16;
-    if (subfolders.capacity() == 0) subfolders.reserve(FIRST_ROOM);
-    subfolders.push_back(std::move(path));
+    if (scan.subfolders.empty()) {
+        scan.subfolders.reserve(FIRST_ROOM);
+        scan.subfolders_parent = anchor_folder(*scan.task.reader);
+    }
+    scan.subfolders.push_back(std::move(path));
 }
 
 // Reads and judges the step's entries one by one; true when the listing ended.
@@ -65,7 +70,7 @@ bool step_entry_by_entry(FolderScan& scan, const CompiledFilters& filters, std::
         const std::string_view tested = paths.for_tests(*entry, filters);
         search::ListedEntry listed =
             search::take_listed_entry(*t.reader, *entry, tested, filters, mounts);
-        if (listed.is_subfolder) append(scan.subfolders, std::string(tested));
+        if (listed.is_subfolder) add_subfolder(scan, std::string(tested));
         if (listed.match) scan.entries.add(paths.of(entry->name), *listed.match);
     }
     return false;
@@ -99,7 +104,7 @@ bool step_in_batch(FolderScan& scan, const CompiledFilters& filters, std::uint64
         const search::ListedEntry& listed = batch->outcome(i);
         if (!listed.is_subfolder && !listed.match) continue;
         const std::string& path = paths.of(batch->entry(i).name);
-        if (listed.is_subfolder) append(scan.subfolders, path);
+        if (listed.is_subfolder) add_subfolder(scan, path);
         if (listed.match) scan.entries.add(path, *listed.match);
     }
     return at_end;
@@ -123,13 +128,12 @@ FolderScan scan_stream_folder(FolderTask task, const CompiledFilters& filters, s
     const bool continued = t.reader.has_value();
     if (!t.reader) {
         if (became_mount_root(t, mounts)) return finished_scan(std::move(scan));
-        auto opened = DirReader::open(t.path);
+        auto opened = open_folder(std::exchange(t.parent, nullptr), t.path);
         if (!opened) return finished_scan(std::move(scan));
         t.reader.emplace(std::move(*opened));
     }
-    const bool at_end = continued && board
-                            ? step_in_batch(scan, filters, run_id, mounts, *board)
-                            : step_entry_by_entry(scan, filters, run_id, mounts);
+    const bool at_end = continued && board ? step_in_batch(scan, filters, run_id, mounts, *board)
+                                           : step_entry_by_entry(scan, filters, run_id, mounts);
     if (at_end) return finished_scan(std::move(scan));
     // A failed read-ahead keeps what was read; the folder then ends after those entries.
     if (hold == ListingHold::read_into_memory && run_is_active(run_id)) (void)t.reader->detach();

@@ -12,6 +12,7 @@
 #include "search/filters.h"
 #include "search/match_records.h"
 #include "search/mount_roots.h"
+#include "streaming/folder_anchor.h"
 
 namespace kelvo::streaming {
 
@@ -27,6 +28,8 @@ struct FolderTask {
     bool started_reported = false;
     bool is_root = false;       // searched even when another file system is mounted on it
     unsigned failed_reads = 0;  // consecutive failed reads of the listing
+    FolderAnchor parent;        // the folder it was found in, while held for its first open
+    std::uint64_t visited = 0;  // its entry in the run's visited folders, when the run keeps them
 };
 
 // When one step of a folder began and ended.
@@ -40,6 +43,7 @@ struct FolderScan {
     FolderTask task;
     search::MatchRecords entries;
     std::vector<std::string> subfolders;
+    FolderAnchor subfolders_parent;  // the folder itself, when held for its subfolders' opens
     bool finished = false;
     StepTimes ran;  // stamped by whoever runs the step
 };
@@ -65,7 +69,7 @@ FolderScan scan_stream_folder(FolderTask task, const search::CompiledFilters& fi
 // The step a run performs on each folder of a round; `scan_stream_folder` unless a test wraps
 // it to act in the middle of a round.
 using FolderStep =
-    std::function<FolderScan(FolderTask, const search::CompiledFilters&, std::uint64_t,
-                             ListingHold, const search::MountRoots&, BatchBoard*)>;
+    std::function<FolderScan(FolderTask, const search::CompiledFilters&, std::uint64_t, ListingHold,
+                             const search::MountRoots&, BatchBoard*)>;
 
 }  // namespace kelvo::streaming

@@ -5,24 +5,67 @@
 
 namespace kelvo::streaming {
 
+namespace {
+
+// What one message takes on: at most PROGRESS_BATCH_BYTES of text, or a single larger item.
+class MessageRoom {
+  public:
+    // The first of `items` that fit.
+    std::span<const std::string> take(std::span<const std::string> items) {
+        std::size_t n = 0;
+        while (n < items.size() && fits(items[n].size())) add(items[n++].size());
+        return items.first(n);
+    }
+    // How many of `matches` from `first` on fit, PROGRESS_BATCH_LIMIT at most.
+    std::size_t take(const search::MatchRecords& matches, std::size_t first) {
+        std::size_t n = 0;
+        while (first + n < matches.size() && n < PROGRESS_BATCH_LIMIT &&
+               fits(matches.record(first + n).size())) {
+            add(matches.record(first + n++).size());
+        }
+        return n;
+    }
+
+  private:
+    bool fits(std::size_t bytes) const {
+        return items_ == 0 || bytes_ + bytes <= PROGRESS_BATCH_BYTES;
+    }
+    void add(std::size_t bytes) {
+        bytes_ += bytes;
+        ++items_;
+    }
+
+    std::size_t bytes_ = 0;
+    std::size_t items_ = 0;
+};
+
+}  // namespace
+
 std::expected<void, std::string> flush_progress(Channel& channel, std::vector<std::string>& started,
                                                 std::vector<std::string>& finished,
                                                 search::MatchRecords& matches,
                                                 std::uint64_t scanned_folders,
                                                 std::uint64_t total_results) {
     std::expected<void, std::string> outcome;
-    // Every message but the last is a full one; the folder lists ride on the first.
+    // The folder lists, then the matches, as many to a message as fit: normally one message
+    // takes both lists and up to 256 matches, and every further one 256 more. All of started
+    // goes before all of finished, so a folder listed in both ends finished.
+    std::span<const std::string> started_left(started), finished_left(finished);
     std::size_t first = 0;
-    std::span<const std::string> started_part(started), finished_part(finished);
     do {
-        const std::size_t take = std::min(matches.size() - first, PROGRESS_BATCH_LIMIT);
+        MessageRoom room;
+        const auto started_part = room.take(started_left);
+        const bool started_done = started_part.size() == started_left.size();
+        const auto finished_part = started_done ? room.take(finished_left) : finished_left.first(0);
+        const bool lists_done = started_done && finished_part.size() == finished_left.size();
+        const std::size_t take = lists_done ? room.take(matches, first) : 0;
         outcome = channel.send(progress_json(started_part, finished_part, matches, first, take,
                                              scanned_folders, total_results));
         if (!outcome) break;
+        started_left = started_left.subspan(started_part.size());
+        finished_left = finished_left.subspan(finished_part.size());
         first += take;
-        started_part = {};
-        finished_part = {};
-    } while (first < matches.size());
+    } while (!started_left.empty() || !finished_left.empty() || first < matches.size());
     started.clear();
     finished.clear();
     matches.clear();
@@ -35,8 +78,9 @@ std::expected<void, std::string> ProgressBatcher::flush() {
 }
 
 std::expected<void, std::string> ProgressBatcher::on_progress(ProgressEvent report, SteadyTime at) {
-    const auto decision = schedule_.on_report(
-        report.started_folders.size() + report.finished_folders.size(), report.entries.size(), at);
+    const auto decision =
+        schedule_.on_report(report.started_folders.size() + report.finished_folders.size(),
+                            report.entries.size(), report.text_bytes(), at);
     // Pending since an interval before this report: out with the counts they came with.
     if (decision.quiet_flush_first && has_pending()) {
         if (auto sent = flush(); !sent) return sent;

@@ -29,8 +29,10 @@ struct TimedEvent {
 using StreamEventQueue = EventQueue<TimedEvent>;
 
 // Sends the pending lists as "progress" messages of at most PROGRESS_BATCH_LIMIT matches each
-// (the folder lists ride on the first), all with the same counts, and empties the lists. The
-// first failed send ends it with the channel's error text.
+// (the folder lists ride on the first), all with the same counts, and empties the lists. A
+// message holds at most PROGRESS_BATCH_BYTES of paths and matches unless one alone is larger:
+// longer folder lists go on over further messages, the matches after them. The first failed
+// send ends it with the channel's error text.
 std::expected<void, std::string> flush_progress(Channel& channel, std::vector<std::string>& started,
                                                 std::vector<std::string>& finished,
                                                 search::MatchRecords& matches,

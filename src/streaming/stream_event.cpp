@@ -29,6 +29,13 @@ void write_completed_json(std::string& out, const CompletedEvent& event) {
 
 }  // namespace
 
+std::size_t ProgressEvent::text_bytes() const noexcept {
+    std::size_t bytes = entries.array_bytes(0, entries.size());
+    for (const std::string& path : started_folders) bytes += path.size();
+    for (const std::string& path : finished_folders) bytes += path.size();
+    return bytes;
+}
+
 std::string progress_json(std::span<const std::string> started,
                           std::span<const std::string> finished,
                           const search::MatchRecords& matches, std::size_t first, std::size_t count,

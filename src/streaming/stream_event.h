@@ -23,6 +23,8 @@ struct ProgressEvent {
     bool empty() const noexcept {
         return started_folders.empty() && finished_folders.empty() && entries.empty();
     }
+    // The text of its folder paths and matches.
+    std::size_t text_bytes() const noexcept;
     bool operator==(const ProgressEvent&) const = default;
 };
 

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
 
 #include "platform/cpu.h"
 #include "platform/memory.h"
 #include "platform/open_files.h"
+#include "platform/path.h"
 #include "platform/stat.h"
 #include "platform/text.h"
 #include "search/pool.h"
@@ -20,6 +20,7 @@
 #include "streaming/run_ids.h"
 #include "streaming/slow_round.h"
 #include "streaming/step_queue.h"
+#include "streaming/visited_folders.h"
 
 namespace kelvo::streaming {
 namespace {
@@ -58,31 +59,51 @@ bool roots_may_overlap(const std::vector<std::string>& roots) {
 class VisitedSet {
   public:
     explicit VisitedSet(const std::vector<std::string>& roots)
-        : enabled_(roots_may_overlap(roots)) {
-        if (enabled_) visited_.insert(roots.begin(), roots.end());
+        : enabled_(roots_may_overlap(roots)) {}
+
+    // The root's entry; the roots are distinct texts.
+    VisitedFolders::Id add_root(std::string_view text) {
+        return enabled_ ? folders_.add_root(text).value_or(0) : 0;
     }
-    // True when the text was not queued before; it counts as queued from now on.
-    bool insert(const std::string& path) { return !enabled_ || visited_.insert(path).second; }
+    // The subfolder's entry, or nullopt when its text was queued before.
+    std::optional<VisitedFolders::Id> add_subfolder(VisitedFolders::Id parent,
+                                                    std::string_view path) {
+        if (!enabled_) return 0;
+        // Its text joins its name to its parent's.
+        return folders_.add_subfolder(parent,
+                                      path.substr(path.rfind(platform::PATH_SEPARATOR) + 1));
+    }
 
   private:
     bool enabled_;
-    std::unordered_set<std::string> visited_;
+    VisitedFolders folders_;
 };
 
 std::size_t open_listing_cap() {
     return std::clamp<std::size_t>(platform::raise_open_file_limit() / 4, 16, MAX_OPEN_LISTINGS);
 }
 
-FolderTask new_task(std::string path, bool is_root = false) {
+FolderTask root_task(std::string path, VisitedFolders::Id visited) {
     FolderTask task;
     task.path = std::move(path);
-    task.is_root = is_root;
+    task.is_root = true;
+    task.visited = visited;
+    return task;
+}
+
+FolderTask subfolder_task(std::string path, VisitedFolders::Id visited, FolderAnchor parent) {
+    FolderTask task;
+    task.path = std::move(path);
+    task.visited = visited;
+    task.parent = std::move(parent);
     return task;
 }
 
 using RunResult = std::expected<MatchRecords, std::string>;
 
 constexpr std::string_view CLOSED_CHANNEL = "sending on a closed channel";
+// How often a run that waits for the page looks whether it was stopped.
+constexpr std::chrono::milliseconds ROOM_CHECK_INTERVAL{100};
 
 class StreamingRun {
   public:
@@ -99,16 +120,18 @@ class StreamingRun {
           visited_(roots),
           mounts_(roots),
           queue_(pool, step, filters, mounts_, settings.run_id, open_listing_cap()) {
-        for (const std::string& root : roots) queue_.push_back(new_task(root, true));
+        for (const std::string& root : roots) {
+            queue_.push_back(root_task(root, visited_.add_root(root)));
+        }
     }
 
     // Runs the rounds, handing each round's report to `sender`, whose flusher started at
-    // `start`. False when the flusher is gone.
-    bool run_rounds(StreamEventQueue::Sender& sender, SteadyTime start) {
+    // `start` and passes the reports on to `channel`. False when the flusher is gone.
+    bool run_rounds(StreamEventQueue::Sender& sender, Channel& channel, SteadyTime start) {
         last_message_ = start;
         flushes_.emplace(PROGRESS_FLUSH_INTERVAL, start);
         while (!queue_.empty() && total_results_ < s_.limit) {
-            if (!run_is_active(s_.run_id)) {
+            if (!run_is_active(s_.run_id) || !wait_for_page(channel)) {
                 stopped_ = true;
                 return true;
             }
@@ -126,6 +149,16 @@ class StreamingRun {
     MatchRecords take_collected() { return std::move(collected_); }
 
   private:
+    // A page that takes the messages slower than the run makes them (down a chain of nested
+    // folders every message names long paths) would have them pile up in memory: the run waits
+    // for it, looking meanwhile whether it was stopped. False when it was.
+    bool wait_for_page(Channel& channel) const {
+        while (!channel.wait_for_room(ROOM_CHECK_INTERVAL)) {
+            if (!run_is_active(s_.run_id)) return false;
+        }
+        return true;
+    }
+
     bool run_round(StreamEventQueue::Sender& sender) {
         std::vector<FolderScan> scans =
             queue_.take_front(std::min(s_.folders_per_round, queue_.size()));
@@ -152,7 +185,10 @@ class StreamingRun {
 
     void merge(FolderScan& scan, ProgressEvent& report) {
         for (std::string& subfolder : scan.subfolders) {
-            if (visited_.insert(subfolder)) queue_.push_back(new_task(std::move(subfolder)));
+            const auto visited = visited_.add_subfolder(scan.task.visited, subfolder);
+            if (!visited) continue;
+            queue_.push_back(
+                subfolder_task(std::move(subfolder), *visited, scan.subfolders_parent));
         }
         take_entries(scan.entries, report);
         if (scan.finished) {
@@ -193,7 +229,8 @@ class StreamingRun {
         // The flusher is woken only for reports that it passes on at once; it finds the others
         // when it next looks, and judges them by the time they were handed over.
         const std::size_t paths = report.started_folders.size() + report.finished_folders.size();
-        const bool flush_now = flushes_->on_report(paths, report.entries.size(), now).flush;
+        const bool flush_now =
+            flushes_->on_report(paths, report.entries.size(), report.text_bytes(), now).flush;
         return sender.send(TimedEvent{std::move(report), now}, flush_now ? Wake::now : Wake::later);
     }
 
@@ -247,8 +284,8 @@ RunResult run_search(StreamingSearchJob job, RunMode mode, const RunParts& parts
     std::thread flusher =
         start_flusher(parts.flusher, std::move(receiver), job.channel, start, flusher_outcome);
 
-    const bool handed =
-        run.run_rounds(sender, start) && sender.send(TimedEvent{run.completed(), Clock::now()});
+    const bool handed = run.run_rounds(sender, channel, start) &&
+                        sender.send(TimedEvent{run.completed(), Clock::now()});
     // A hand-over fails only once the flusher has returned, on a failed send: joining it then
     // waits for nothing, and its own text gives way to the run's.
     flusher.join();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "streaming/entry_batch.h"
 #include "streaming/match_records_util.h"
 #include "streaming/run_ids.h"
+#include "support/deep_tree.h"
 #include "support/temp_tree.h"
 
 namespace kelvo::streaming {
@@ -102,6 +104,34 @@ TEST(ScanStreamFolder, ReadingIntoMemoryClosesTheListingAndKeepsTheRest) {
     const FolderScan second = scan_stream_folder(std::move(first.task), none, 5);
     EXPECT_TRUE(second.finished);
     EXPECT_EQ(first.entries.size() + second.entries.size(), 100u);
+}
+
+// A subfolder with a long path opens by its name in the folder its parent's step held: the step
+// does not walk the whole path again, and so still reaches the folder after a folder above it
+// has moved.
+TEST(ScanStreamFolder, DeepSubfolderOpensInTheFolderItWasFoundIn) {
+    test::TempTree tree;
+    const std::size_t depth = ANCHOR_FROM_PATH_BYTES / 3 + 1;
+    const std::string chain = test::make_folder_chain(tree.root(), depth, "dd");
+    tree.file(chain + "/leaf");
+    const std::string parent = tree.path(chain.substr(0, chain.size() - 3));
+    search::CompiledFilters none;
+    const RunScope run(5);
+    FolderTask task;
+    task.path = parent;
+    FolderScan found = scan_stream_folder(std::move(task), none, 5);
+    ASSERT_EQ(found.subfolders, std::vector<std::string>{tree.path(chain)});
+    ASSERT_TRUE(found.subfolders_parent);
+
+    std::filesystem::rename(tree.path("dd"), tree.path("moved"));
+    FolderTask child;
+    child.path = found.subfolders.front();
+    child.parent = found.subfolders_parent;
+    found = FolderScan{};
+    const FolderScan scan = scan_stream_folder(std::move(child), none, 5);
+    EXPECT_TRUE(scan.finished);
+    EXPECT_EQ(scan.entries.size(), 1u) << "the leaf, under the path the walk knows it by";
+    EXPECT_FALSE(scan.task.parent) << "the parent is let go once the folder is open";
 }
 
 // Every step of a folder, as paths: the step's subfolders, then its matches.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -32,6 +33,10 @@ class MessageLog final : public streaming::Channel {
         return {};
     }
 
+    bool wait_for_room(std::chrono::milliseconds at_most) override {
+        return !has_room || has_room(at_most);
+    }
+
     std::vector<std::string> messages() const {
         const std::lock_guard lock(mutex_);
         return messages_;
@@ -46,6 +51,8 @@ class MessageLog final : public streaming::Channel {
     std::function<bool(const std::string&)> fails_on;
     // Called after each successful send, outside the lock.
     std::function<void(const std::string&)> on_send;
+    // Answers `wait_for_room` when set: a page that is behind, or not.
+    std::function<bool(std::chrono::milliseconds)> has_room;
 
   private:
     mutable std::mutex mutex_;

@@ -85,6 +85,34 @@ TEST(FlushProgress, SplitsMatchesIntoMessagesOfAtMost256) {
     }
 }
 
+// Down a deep tree a few paths are megabytes: they go on over further messages of about a
+// megabyte each, started before finished before the matches, none of them left out.
+TEST(FlushProgress, SplitsLongTextOverMessagesOfAboutAMegabyte) {
+    const std::string half = "/" + std::string(PROGRESS_BATCH_BYTES / 2, 'd');
+    test_support::MessageLog channel;
+    std::vector<std::string> started{half + "1", half + "2", half + "3"};
+    std::vector<std::string> finished{half + "1", half + "2"};
+    auto found = matches(300);
+    platform::Metadata huge;
+    found.add("/" + std::string(PROGRESS_BATCH_BYTES, 'm'), huge);
+    ASSERT_TRUE(flush_progress(channel, started, finished, found, 7, 9));
+    EXPECT_EQ(shapes(channel), (std::vector<Shape>{{1, 0, 0, 7, 9},
+                                                   {1, 0, 0, 7, 9},
+                                                   {1, 0, 0, 7, 9},
+                                                   {0, 1, 0, 7, 9},
+                                                   {0, 1, 256, 7, 9},
+                                                   {0, 0, 44, 7, 9},
+                                                   {0, 0, 1, 7, 9}}));
+    std::vector<std::string> order;
+    for (const json& m : channel.parsed()) {
+        for (const auto& p : m["data"]["startedFolders"])
+            order.push_back("s" + p.get<std::string>().substr(half.size()));
+        for (const auto& p : m["data"]["finishedFolders"])
+            order.push_back("f" + p.get<std::string>().substr(half.size()));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"s1", "s2", "s3", "f1", "f2"}));
+}
+
 TEST(FlushProgress, KeepsMatchOrderAcrossMessages) {
     test_support::MessageLog channel;
     std::vector<std::string> none;
@@ -113,11 +141,16 @@ class Batcher : public ::testing::Test {
     ProgressBatcher batcher{channel, PROGRESS_FLUSH_INTERVAL, t0};
 };
 
-TEST_F(Batcher, PassesOnAtOnceAt256FolderPathsOr256Matches) {
+TEST_F(Batcher, PassesOnAtOnceAt256FolderPathsOr256MatchesOrAMegabyte) {
     ASSERT_TRUE(batcher.on_progress(report(200, 56, 0), t0 + 10ms));
     EXPECT_EQ(shapes(channel), (std::vector<Shape>{{200, 56, 0, 0, 0}}));
     ASSERT_TRUE(batcher.on_progress(report(0, 0, 256), t0 + 20ms));
     EXPECT_EQ(channel.messages().size(), 2u);
+    ProgressEvent long_paths;
+    long_paths.started_folders = {std::string(PROGRESS_BATCH_BYTES / 2, 'd')};
+    long_paths.finished_folders = long_paths.started_folders;
+    ASSERT_TRUE(batcher.on_progress(std::move(long_paths), t0 + 30ms));
+    EXPECT_EQ(channel.messages().size(), 3u);
 }
 
 TEST_F(Batcher, BelowTheLimitsWaitsForTheInterval) {

@@ -322,6 +322,36 @@ TEST(StreamingSearch, FailingPageChannelEndsTheRunWithAnError) {
     EXPECT_EQ(no_root.answer.error(), "channel closed");
 }
 
+// Each round waits until the page has room for more; a stop ends the wait, and the run with it.
+TEST(StreamingSearch, WaitsForAPageThatIsBehind) {
+    test::TempTree tree;
+    tree.file("sub/a.txt");
+    const std::string sub = tree.path("sub");
+    for (const bool stop_while_waiting : {false, true}) {
+        RunArgs r = run_args({tree.root()});
+        auto channel = std::make_shared<MessageLog>();
+        std::atomic<int> asked{0};
+        // Room for the first round only, until the page has been asked five times more.
+        channel->has_room = [&](std::chrono::milliseconds) {
+            const int n = asked++;
+            if (n == 0 || n > 5) return true;
+            if (n == 5 && stop_while_waiting) CANCEL_RUN_ID = r.run_id;
+            return false;
+        };
+        const Outcome out = run(r, channel);
+        ASSERT_TRUE(out.answer);
+        const std::string what = stop_while_waiting ? "stopped" : "caught up";
+        const std::vector<std::string> started = stop_while_waiting
+                                                     ? std::vector<std::string>{tree.root()}
+                                                     : std::vector<std::string>{tree.root(), sub};
+        EXPECT_EQ(out.page.started, started) << what;
+        EXPECT_EQ(out.page.completed,
+                  stop_while_waiting ? completed(1, 1, false) : completed(2, 2, false))
+            << what;
+        EXPECT_EQ(asked, stop_while_waiting ? 6 : 7) << what;
+    }
+}
+
 // Rounds that only go on reading the same folder send nothing, except a counts-only message
 // once a second has passed since the last one.
 TEST(StreamingSearch, QuietRoundsSendAHeartbeatOnlyAfterASecond) {

@@ -70,10 +70,18 @@ export function defaultExcludedFolders(roots: readonly string[], style = current
  * POSIX: absolute, runs of "/" collapsed, no trailing "/", the root itself "/".
  */
 export function normalizeTreePath(path: string, style = currentPathStyle()): string {
+	// Most paths come in this form already; each is looked at for every progress batch that names
+	// it, and down a deep tree a copy of each would cost its whole length again.
+	if (isTreePath(path, style)) return path;
 	if (style === 'windows') return path.replaceAll('\\', '/').replace(/\/+/g, '/').replace(/\/$/, '');
 	if (path === '') return '';
 	const collapsed = `/${path}`.replace(/\/+/g, '/');
 	return collapsed.length > 1 ? collapsed.replace(/\/$/, '') : collapsed;
+}
+
+function isTreePath(path: string, style: PathStyle): boolean {
+	if (path.includes('//') || (path.length > 1 && path.endsWith('/'))) return false;
+	return style === 'windows' ? !path.includes('\\') && path !== '/' : path.startsWith('/');
 }
 
 /** A path as the user reads it: with backslashes in the Windows style, unchanged in the POSIX style. */

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SearchResult } from './search-result';
-import { groupResults } from './groups';
+import { createResultGroupsCache, groupResults } from './groups';
 import { groupKeyOf } from './tree';
 
 const match = (path: string): SearchResult => ({
@@ -42,5 +42,17 @@ describe('groupResults', () => {
 			bucket.entries.map((entry) => [entry.result.path, bucket.key] as const)
 		);
 		expect(new Map(keys)).toEqual(new Map(paths.map((path) => [path, groupKeyOf(path, style)])));
+	});
+
+	it('groups what a run adds on top of what it grouped before, and starts over on new results', () => {
+		const groups = createResultGroupsCache('posix');
+		const shape = (buckets: ReturnType<typeof groupResults>) =>
+			buckets.map((bucket) => [bucket.key, bucket.entries.map((entry) => [entry.key, entry.result.path])]);
+		const first = ['/a/1', '/b/2'].map(match);
+		const grown = [...first, ...['/a/3', '/c/4'].map(match)];
+		const other = ['/z/9'].map(match);
+		for (const results of [first, grown, grown, other, [...other, match('/z/8')]]) {
+			expect(shape(groups(results))).toEqual(shape(groupResults(results, 'posix')));
+		}
 	});
 });

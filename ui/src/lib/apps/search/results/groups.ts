@@ -24,11 +24,26 @@ export function groupResults(
 	results: readonly SearchResult[],
 	style: PathStyle = currentPathStyle()
 ): GroupBucket[] {
-	const buckets = new Map<string, GroupBucket>();
+	return createResultGroupsCache(style)(results);
+}
+
+/**
+ * groupResults, kept from one call to the next: while the matches only grow (as they do within a
+ * run) a call groups just the new ones, so a progress batch costs its own size rather than every
+ * path held again. Each call returns a new list; the buckets themselves are shared and grow in
+ * place.
+ */
+export function createResultGroupsCache(style: PathStyle = currentPathStyle()) {
+	let grouped: readonly SearchResult[] = [];
+	let buckets = new Map<string, GroupBucket>();
 	// Matches arrive folder by folder: one with the previous one's folder text has its key.
 	let lastText: string | null = null;
 	let lastKey = '';
-	results.forEach((result, index) => {
+
+	const extendsGrouped = (results: readonly SearchResult[]) =>
+		results.length >= grouped.length && grouped.every((result, i) => results[i] === result);
+
+	function add(result: SearchResult, index: number): void {
 		const text = folderTextOf(result.path, style);
 		const key = text !== null && text === lastText ? lastKey : groupKeyOf(result.path, style);
 		lastText = text;
@@ -39,6 +54,16 @@ export function groupResults(
 			buckets.set(key, bucket);
 		}
 		bucket.entries.push({ key: index, result });
-	});
-	return [...buckets.values()];
+	}
+
+	return function groups(results: readonly SearchResult[]): GroupBucket[] {
+		if (!extendsGrouped(results)) {
+			grouped = [];
+			buckets = new Map();
+			lastText = null;
+		}
+		for (let i = grouped.length; i < results.length; i += 1) add(results[i], i);
+		grouped = results;
+		return [...buckets.values()];
+	};
 }

@@ -245,6 +245,23 @@ describe('findTreeNode', () => {
 	});
 });
 
+describe('node paths', () => {
+	// A node makes its path when asked, from the nearest node above that knows its own.
+	it.each(['posix', 'windows'] as const)('names every node of a deep chain, whichever is asked first (%s)', (style) => {
+		const top = style === 'posix' ? '' : 'C:';
+		const pathAt = (depth: number) => `${top}${'/d'.repeat(depth)}`;
+		const tree = buildResultTree([file(`${pathAt(60)}/leaf`)], [pathAt(30)], [], style);
+		for (const depth of [40, 10, 41, 60, 1, 59]) {
+			expect(findTreeNode(tree, pathAt(depth))?.path).toBe(pathAt(depth));
+		}
+		expect(everyNode(tree).map((node) => node.path)).toEqual([
+			...(style === 'posix' ? ['/'] : ['C:']),
+			...Array.from({ length: 60 }, (_, i) => pathAt(i + 1)),
+			`${pathAt(60)}/leaf`
+		]);
+	});
+});
+
 describe('groupKeyOf and parentTreePath', () => {
 	it.each([
 		['windows', 'C:\\a\\b.txt', 'C:/a'],

@@ -32,6 +32,23 @@ export type OpenDirectories = Readonly<Record<string, boolean>>;
 
 const NO_CHILDREN: readonly TreeNode[] = Object.freeze([]);
 
+const POSIX_ROOT = '/';
+
+function childPath(parentPath: string, name: string): string {
+	if (parentPath === '') return name;
+	// Only the POSIX root is named "/": no other name holds a separator.
+	if (parentPath === POSIX_ROOT) return POSIX_ROOT + name;
+	return `${parentPath}/${name}`;
+}
+
+/**
+ * A name of its own, apart from the path it was cut from: the engine may let a piece of a longer
+ * text keep that whole text alive, and a node outlives the path that made it.
+ */
+function ownName(name: string): string {
+	return (` ${name}`).slice(1);
+}
+
 class BuildNode implements TreeNode {
 	// A folder by a match of its own (a match with is_dir, or an ancestor of a match).
 	#matchFolder: boolean;
@@ -44,14 +61,34 @@ class BuildNode implements TreeNode {
 	// Most nodes are files: their map is never made.
 	#byName: Map<string, BuildNode> | null = null;
 	#sorted: readonly BuildNode[] | null = null;
+	// Made when first asked for, and kept by the nodes asked only: the rows shown and the folders
+	// their state is looked up by. Every node holding its full path would make a chain of nested
+	// folders cost the square of its depth.
+	#path: string | null = null;
 
 	constructor(
 		readonly name: string,
-		readonly path: string,
 		isDir: boolean,
 		readonly parent: BuildNode | null = null
 	) {
 		this.#matchFolder = isDir;
+	}
+
+	get path(): string {
+		if (this.#path !== null) return this.#path;
+		// Up to the nearest node that knows its path (a row's parent often does), then down again.
+		const names: string[] = [];
+		let path = '';
+		for (let node: BuildNode = this; node.parent; node = node.parent) {
+			if (node.#path !== null) {
+				path = node.#path;
+				break;
+			}
+			names.push(node.name);
+		}
+		for (let i = names.length - 1; i >= 0; i -= 1) path = childPath(path, names[i]);
+		this.#path = path;
+		return path;
 	}
 
 	get isDir(): boolean {
@@ -121,11 +158,10 @@ function childCountOf(node: TreeNode): number {
 	return node instanceof BuildNode ? node.childCount : node.children.length;
 }
 
-/** A tree under construction: its top level and every node by path. */
+/** A tree under construction, held by its top level. */
 export interface TreeBuilder {
 	readonly style: PathStyle;
 	readonly top: BuildNode;
-	readonly byPath: Map<string, BuildNode>;
 	/** The folder of the last match added, by the text before its name; see insertTreePath. */
 	lastFolder: { text: string; node: BuildNode } | null;
 }
@@ -133,10 +169,8 @@ export interface TreeBuilder {
 export function createTreeBuilder(style: PathStyle = currentPathStyle()): TreeBuilder {
 	// The top level is held as the children of a nameless node so that one code path serves
 	// every level.
-	return { style, top: new BuildNode('', '', true), byPath: new Map(), lastFolder: null };
+	return { style, top: new BuildNode('', true), lastFolder: null };
 }
-
-const POSIX_ROOT = '/';
 // Backslashes separate in the Windows style only; in the POSIX style they belong to names.
 const SEPARATORS: Record<PathStyle, RegExp> = { windows: /[\\/]+/, posix: /\/+/ };
 
@@ -148,19 +182,11 @@ function pathSegments(path: string, style: PathStyle): string[] {
 	return path.split(SEPARATORS[style]).filter((segment) => segment !== '');
 }
 
-function childPath(parentPath: string, name: string, style: PathStyle): string {
-	if (parentPath === '') return name;
-	if (style === 'posix' && parentPath === POSIX_ROOT) return POSIX_ROOT + name;
-	return `${parentPath}/${name}`;
-}
-
-function ensureChild(builder: TreeBuilder, parent: BuildNode, name: string): BuildNode {
+function ensureChild(parent: BuildNode, name: string): BuildNode {
 	const existing = parent.child(name);
 	if (existing) return existing;
-	const path = childPath(parent.path, name, builder.style);
-	const node = new BuildNode(name, path, false, parent);
+	const node = new BuildNode(ownName(name), false, parent);
 	parent.addChild(node);
-	builder.byPath.set(path, node);
 	return node;
 }
 
@@ -180,7 +206,7 @@ function nodesAlong(builder: TreeBuilder, path: string, make: boolean): BuildNod
 	const chain: BuildNode[] = [];
 	let parent = builder.top;
 	for (const name of segments) {
-		const node = make ? ensureChild(builder, parent, name) : parent.child(name);
+		const node = make ? ensureChild(parent, name) : parent.child(name);
 		if (!node) return null;
 		chain.push(node);
 		parent = node;
@@ -207,7 +233,7 @@ export function insertTreePath(builder: TreeBuilder, path: string, isFolder: boo
 	const folderText = folderTextOf(path, builder.style);
 	let node: BuildNode;
 	if (folderText !== null && builder.lastFolder?.text === folderText) {
-		node = ensureChild(builder, builder.lastFolder.node, path.slice(folderText.length + 1));
+		node = ensureChild(builder.lastFolder.node, path.slice(folderText.length + 1));
 		node.markMatched();
 	} else {
 		const chain = nodesAlong(builder, path, true);
@@ -233,16 +259,13 @@ function removeFolderPath(builder: TreeBuilder, path: string): void {
 	if (!chain) return;
 	for (let i = chain.length - 1; i >= 0; i -= 1) {
 		const node = chain[i];
-		if (node.dropExtraRef(i === chain.length - 1)) {
-			(node.parent ?? builder.top).removeChild(node);
-			builder.byPath.delete(node.path);
-		}
+		if (node.dropExtraRef(i === chain.length - 1)) (node.parent ?? builder.top).removeChild(node);
 	}
 }
 
-// The node index of each tree that buildResultTree returned, keyed by its top-level list, so
-// that findTreeNode answers without a walk and the tree keeps its plain list shape.
-const treeIndexes = new WeakMap<readonly TreeNode[], ReadonlyMap<string, TreeNode>>();
+// The builder of each tree that buildResultTree returned, keyed by its top-level list, so that
+// findTreeNode follows a path's names down from the top and the tree keeps its plain list shape.
+const treeBuilders = new WeakMap<readonly TreeNode[], TreeBuilder>();
 
 /** The sorted top level of the tree of the matches, the scanning folders and the known folders. */
 export function buildResultTree(
@@ -261,7 +284,7 @@ export function buildResultTree(
 /** The top level as a list of its own, indexed for findTreeNode. */
 function publishedTop(builder: TreeBuilder): readonly TreeNode[] {
 	const top = builder.top.children.slice();
-	treeIndexes.set(top, builder.byPath);
+	treeBuilders.set(top, builder);
 	return top;
 }
 
@@ -344,10 +367,11 @@ function findDepthFirst(nodes: readonly TreeNode[], path: string): TreeNode | nu
 
 /** The node with this tree path anywhere in the tree, closed folders included; else null. */
 export function findTreeNode(nodes: readonly TreeNode[], path: string): TreeNode | null {
-	const index = treeIndexes.get(nodes);
-	// Paths are unique within a built tree, so the index gives the first node in display order.
-	if (index) return index.get(path) ?? null;
-	return findDepthFirst(nodes, path);
+	const builder = treeBuilders.get(nodes);
+	if (!builder) return findDepthFirst(nodes, path);
+	// Paths are unique within a built tree: the node its names lead to is the one in display order.
+	const found = nodesAlong(builder, path, false)?.at(-1) ?? null;
+	return found?.path === path ? found : null;
 }
 
 function joinParent(segments: readonly string[], style: PathStyle): string {
