@@ -38,6 +38,7 @@ const TIME_CEILING_MS = 5 * 60 * 1000;
 const SETTLE_MS = 5000;
 const SAMPLE_MS = 250;
 const KEY_EVERY_MS = 300;
+const IDLE_KEYS_MS = 3000;
 const run = promisify(execFile);
 
 function loadAverage() {
@@ -173,16 +174,7 @@ async function watchRun(browser, startedAt) {
 	let longestCall = 0;
 	let longestCallAt = 0;
 	let end = null;
-	// A key pressed on the display every so often, which the page's listener notes when it runs.
-	const keysSent = [];
-	let pressing = true;
-	const presser = (async () => {
-		while (pressing) {
-			keysSent.push(Date.now());
-			await run('xdotool', ['key', 'shift']).catch(() => keysSent.pop());
-			await sleep(KEY_EVERY_MS);
-		}
-	})();
+	const keys = pressKeys();
 	try {
 		while (end === null && stopped === null) {
 			const before = Date.now();
@@ -195,9 +187,8 @@ async function watchRun(browser, startedAt) {
 		}
 	} finally {
 		clearInterval(sampler);
-		pressing = false;
-		await presser;
 	}
+	const keysSent = await keys.stop();
 	if (end) {
 		end.longestKeyDelay = longestKeyDelay(keysSent, end.keysSeen);
 		end.keysSent = keysSent.length;
@@ -214,6 +205,45 @@ async function watchRun(browser, startedAt) {
 		console.log(`    at ${seconds(at)}: program ${mib(program)}, web ${mib(web)}`);
 	}
 	return { end, stopped, peak, longestCall };
+}
+
+/**
+ * Presses a key on the display every so often, which the page's listener notes when it runs;
+ * `stop` ends the presses and gives the times at which each was sent.
+ */
+function pressKeys() {
+	const sent = [];
+	let pressing = true;
+	const presser = (async () => {
+		while (pressing) {
+			sent.push(Date.now());
+			await run('xdotool', ['key', 'shift']).catch(() => sent.pop());
+			await sleep(KEY_EVERY_MS);
+		}
+	})();
+	return {
+		async stop() {
+			pressing = false;
+			await presser;
+			return sent;
+		}
+	};
+}
+
+/**
+ * The longest time a key took to reach the idle page, pressed for a few seconds before the search:
+ * what the display and the clocks of the two processes add to every figure of the run.
+ */
+async function idleKeyDelay(browser) {
+	const keys = pressKeys();
+	await sleep(IDLE_KEYS_MS);
+	const sent = await keys.stop();
+	await browser.waitUntil(
+		async () => (await browser.execute(() => window.__deepBench.keysSeen.length)) >= sent.length,
+		{ timeout: 10_000, timeoutMsg: 'the idle page did not see every key' }
+	);
+	const seen = await browser.execute(() => window.__deepBench.keysSeen.splice(0));
+	return longestKeyDelay(sent, seen);
 }
 
 /**
@@ -244,8 +274,9 @@ async function runDepth(driver, depth) {
 	let killed = false;
 	try {
 		await prepare(browser, deep.root);
+		const idleKeys = await idleKeyDelay(browser);
 		const before = residentNow();
-		console.log(`  before the search: program ${mib(before.program)}, web ${mib(before.web)}; load ${loadAverage()}`);
+		console.log(`  before the search: program ${mib(before.program)}, web ${mib(before.web)}, key press to page ${seconds(idleKeys)}; load ${loadAverage()}`);
 		const startedAt = Date.now();
 		await page.click(browser, 'Search');
 		const { end, stopped, peak, longestCall } = await watchRun(browser, startedAt);
