@@ -36,6 +36,8 @@ describe('driveKeyOf', () => {
 		['/home2/x', '/'],
 		['//mnt//data/x', '/mnt/data'],
 		['/home/me/work/a', '/home/me/work'],
+		['/home/me/wor', '/home'],
+		['/home/me/work2/a', '/home'],
 		['/etc', '/']
 	])('posix: %j is on %j', (path, key) => {
 		expect(driveKeyOf(path, roots, 'posix')).toBe(key);
