@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
+import { afterFramesDecided } from '../lib/frames.mjs';
 import { fetchFromPage } from '../lib/page.mjs';
 import { descriptorsOf, programPid, waitUntilIdle } from '../lib/processes.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
@@ -11,9 +12,6 @@ const TEXT = 'Kelvo preview: grüße, 数字 and a newline\n';
 // The largest file the program answers whole (its limit of whole-file reads).
 const WHOLE_FILE_LIMIT = 64 * 1024 * 1024;
 const RELEASE_TIMEOUT_MS = 20_000;
-// A frame's document that loads runs its script within milliseconds of the frame joining the
-// page; a quiet stretch this long after it shows that none did.
-const FRAME_QUIET_MS = 2000;
 
 /**
  * Waits until the program holds no descriptor of `path` and has been idle for a whole second
@@ -69,33 +67,37 @@ describe('files served to the page', () => {
 		// tests). The window gives no frame a document, and nothing else in it has an origin of
 		// its own (workers are the page's), so no such request can even be made here: the frame's
 		// script never runs to make it.
-		const framed = await program.browser.executeAsync(
-			(url, quietMs, done) => {
-				const frame = document.createElement('iframe');
-				frame.sandbox = 'allow-scripts';
-				frame.hidden = true;
-				const onMessage = (event) => {
-					if (event.source === frame.contentWindow) finish(event.data);
-				};
-				const finish = (outcome) => {
-					window.removeEventListener('message', onMessage);
-					frame.remove();
-					done(outcome);
-				};
-				window.addEventListener('message', onMessage);
-				frame.srcdoc = `<script>
-					const report = (outcome) => parent.postMessage({ origin: self.origin, ...outcome }, '*');
-					fetch(${JSON.stringify(url)}).then(
-						async (response) => report({ status: response.status, body: await response.text() }),
-						(error) => report({ failure: String(error) }));
-				<\/script>`;
-				document.body.append(frame);
-				setTimeout(() => finish(null), quietMs);
-			},
-			url,
-			FRAME_QUIET_MS
-		);
-		assert.equal(framed, null, JSON.stringify(framed));
+		await program.browser.execute((url) => {
+			const frame = document.createElement('iframe');
+			frame.sandbox = 'allow-scripts';
+			frame.hidden = true;
+			const probe = { frame, reports: [] };
+			probe.onMessage = (event) => {
+				if (event.source === frame.contentWindow) probe.reports.push(event.data);
+			};
+			window.__assetFrameProbe = probe;
+			window.addEventListener('message', probe.onMessage);
+			frame.srcdoc = `<script>
+				const report = (outcome) => parent.postMessage({ origin: self.origin, ...outcome }, '*');
+				fetch(${JSON.stringify(url)}).then(
+					async (response) => report({ status: response.status, body: await response.text() }),
+					(error) => report({ failure: String(error) }));
+			<\/script>`;
+			document.body.append(frame);
+		}, url);
+		await afterFramesDecided(program.browser);
+		// A fetch the frame's script made would be answered before a later one of the page's own,
+		// as the program takes requests up in order, and its report would reach the page before a
+		// message the page posts after that answer.
+		assert.equal((await fetchFromPage(program.browser, url)).status, 200);
+		await afterFramesDecided(program.browser);
+		const framed = await program.browser.execute(() => {
+			const { frame, reports, onMessage } = window.__assetFrameProbe;
+			window.removeEventListener('message', onMessage);
+			frame.remove();
+			return reports;
+		});
+		assert.deepEqual(framed, []);
 	});
 
 	test('a missing local file is 404', async () => {

@@ -2,17 +2,14 @@
 // every navigation of a frame, so whatever script a frame's document holds never runs.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
+import { afterFramesDecided } from '../lib/frames.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
-
-// A frame's document that loads runs its script within milliseconds of the frame joining the
-// page; a quiet stretch this long after it shows that none did.
-const QUIET_MS = 2000;
 
 describe('frames that page script makes', () => {
 	const program = useProgramWithTree({});
 
 	test('run none of their script, whether it comes as srcdoc, a blob: or a data: URL', async () => {
-		const ran = await program.browser.executeAsync((quietMs, done) => {
+		await program.browser.execute(() => {
 			const script = `<script>parent.postMessage(location.href, '*')<\/script>`;
 			const documents = [
 				(frame) => {
@@ -25,22 +22,37 @@ describe('frames that page script makes', () => {
 					frame.src = `data:text/html,${encodeURIComponent(script)}`;
 				}
 			];
-			const reports = [];
-			const onMessage = (event) => reports.push(event.data);
-			window.addEventListener('message', onMessage);
-			const frames = documents.map((give) => {
+			const probe = { reports: [], frames: [] };
+			probe.onMessage = (event) => {
+				if (event.source !== window) probe.reports.push(event.data);
+			};
+			window.__frameProbe = probe;
+			window.addEventListener('message', probe.onMessage);
+			for (const give of documents) {
 				const frame = document.createElement('iframe');
 				frame.hidden = true;
 				give(frame);
 				document.body.append(frame);
-				return frame;
+				probe.frames.push(frame);
+			}
+		});
+		await afterFramesDecided(program.browser);
+		const { ran, documents } = await program.browser.execute(() => {
+			const { reports, frames, onMessage } = window.__frameProbe;
+			window.removeEventListener('message', onMessage);
+			// Each frame kept the empty document it began with (a data: document would be of
+			// another origin).
+			const documents = frames.map((frame) => {
+				try {
+					return frame.contentWindow.location.href;
+				} catch {
+					return 'another origin';
+				}
 			});
-			setTimeout(() => {
-				window.removeEventListener('message', onMessage);
-				for (const frame of frames) frame.remove();
-				done(reports);
-			}, quietMs);
-		}, QUIET_MS);
+			for (const frame of frames) frame.remove();
+			return { ran: reports, documents };
+		});
+		assert.deepEqual(documents, ['about:blank', 'about:blank', 'about:blank']);
 		assert.deepEqual(ran, []);
 	});
 });

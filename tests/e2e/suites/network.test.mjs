@@ -2,28 +2,39 @@
 // address is refused in the page, before it is made, and what the web view starts on its own (a
 // connection to a link's address while it asks whether to follow it) has no route out.
 import assert from 'node:assert/strict';
+import { once } from 'node:events';
 import { createServer } from 'node:http';
+import { connect } from 'node:net';
 import { after, before, describe, test } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { invokeFromPage } from '../lib/page.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
 
-// Where a connection is opened, it reaches the listener within milliseconds of the click, before
-// the click's command has even returned; a quiet stretch this long after it shows none was.
-const QUIET_MS = 2000;
-
 describe('requests to the network', () => {
 	const program = useProgramWithTree({ 'a.txt': 'a' });
+	// The port each connection came from, WebSocket upgrades included.
 	const arrived = [];
 	let server;
 
 	before(async () => {
-		// Answers anything, and counts every connection, WebSocket upgrades included.
+		// Answers anything.
 		server = createServer((request, response) => response.end('reached'));
-		server.on('connection', () => arrived.push('connection'));
+		server.on('connection', (socket) => arrived.push(socket.remotePort));
 		await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 	});
 	after(() => server?.close());
+
+	/**
+	 * The connections that reached the listener before one the test opens now: the listener takes
+	 * them in the order they were opened, so one begun before this call is among them.
+	 */
+	async function connectionsBeforeNow() {
+		const socket = connect(server.address().port, '127.0.0.1');
+		await once(socket, 'connect');
+		const own = socket.localPort;
+		while (!arrived.includes(own)) await once(server, 'connection');
+		socket.destroy();
+		return arrived.splice(0).filter((port) => port !== own);
+	}
 
 	test('fetch, image, script, frame and WebSocket requests from page script never arrive', async () => {
 		const base = `http://127.0.0.1:${server.address().port}`;
@@ -49,7 +60,7 @@ describe('requests to the network', () => {
 			}
 		}, base);
 		assert.deepEqual(refused, ['connect-src http:', 'connect-src ws:', 'frame-src http:', 'img-src http:', 'script-src-elem http:']);
-		assert.deepEqual(arrived, []);
+		assert.deepEqual(await connectionsBeforeNow(), []);
 	});
 
 	test('a click on a link to a network address, or a navigation to one, opens no connection', async () => {
@@ -67,10 +78,14 @@ describe('requests to the network', () => {
 			document.getElementById('network-link').remove();
 			location.href = `${base}/navigation`;
 		}, base);
-		await sleep(QUIET_MS);
-		assert.deepEqual(arrived, []);
-		// The page stayed: it still answers through its bridge.
-		assert.equal((await invokeFromPage(program.browser, 'plugin:window|is_visible')).ok, true);
+		// The page stayed: it still answers through its bridge. The program takes up what the page
+		// sends in order, so it answers these calls after it has decided the click's navigation
+		// and the script's, which leaves for it on the page's next turn; a connection begun for
+		// either was begun by then.
+		for (let call = 0; call < 2; call += 1) {
+			assert.equal((await invokeFromPage(program.browser, 'plugin:window|is_visible')).ok, true);
+		}
+		assert.deepEqual(await connectionsBeforeNow(), []);
 	});
 
 	test('the page may compile WebAssembly, but never turns text into script', async () => {

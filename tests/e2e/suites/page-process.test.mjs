@@ -1,7 +1,6 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { attachToProgram, closeProgram, startDriver, waitForShell, WINDOW_TITLE } from '../lib/driver.mjs';
 import { answerGtkQuestion } from '../lib/gtk-dialog.mjs';
@@ -48,44 +47,48 @@ function replaced(pages) {
 	return pages.every((pid) => !isRunning(pid)) && ownProcesses('WebKitWebProces').some((pid) => !pages.includes(pid));
 }
 
-/**
- * Sets the page's script looping forever once the command has answered (the answer leaves only
- * when the script has returned).
- */
-async function freezePage(browser) {
-	await browser.execute(() => {
-		setTimeout(() => {
-			for (;;);
-		}, 100);
-	});
+/** Gives the program's window the focus, so keys pressed on the display go to its page. */
+async function focusWindow() {
+	const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${WINDOW_TITLE}$`]);
+	await run('xdotool', ['windowactivate', '--sync', stdout.trim().split('\n').pop()]);
 }
 
 /**
- * Presses Escape on the program's window every second until `done` holds, as a user facing a
- * frozen window would try it: the web view asks whether its page still answers only when it hands
- * it input, and a key pressed before the script began looping would be answered.
+ * Sets the page's script looping forever with a key pressed on the window, as a user's key may set
+ * a page's endless script going: that key is then left unanswered, and the web view asks whether
+ * its page still answers only when it hands it input. A key before it, which the page only notes,
+ * shows that keys reach the page.
  */
-async function pressKeysUntil(done, failure, timeoutMs) {
-	const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${WINDOW_TITLE}$`]);
-	await run('xdotool', ['windowactivate', '--sync', stdout.trim().split('\n').pop()]);
-	await waitOnDisplay(
-		async () => {
-			if (done()) return true;
-			await run('xdotool', ['key', 'Escape']);
-			await sleep(1000);
-			return done();
-		},
-		failure,
-		timeoutMs
-	);
+async function freezePageByKey(browser) {
+	await focusWindow();
+	await browser.execute(() => {
+		window.__keysSeen = 0;
+		window.addEventListener('keydown', () => (window.__keysSeen += 1), true);
+	});
+	await run('xdotool', ['key', 'shift']);
+	await browser.waitUntil(async () => (await browser.execute(() => window.__keysSeen)) > 0, {
+		timeout: 20_000,
+		interval: 50,
+		timeoutMsg: 'a key pressed on the window did not reach the page'
+	});
+	await browser.execute(() => {
+		window.addEventListener(
+			'keydown',
+			() => {
+				for (;;);
+			},
+			{ capture: true, once: true }
+		);
+	});
+	await run('xdotool', ['key', 'Escape']);
 }
 
 /** Freezes the page and waits until the program has ended it and started a new one; gives ms. */
 async function freezePageAndWaitForReload(browser) {
 	const frozen = pageProcesses();
+	await freezePageByKey(browser);
 	const start = performance.now();
-	await freezePage(browser);
-	await pressKeysUntil(() => replaced(frozen), 'the frozen page was not ended and started again', PAGE_END_BOUND_MS);
+	await waitOnDisplay(() => replaced(frozen), 'the frozen page was not ended and started again', PAGE_END_BOUND_MS);
 	return performance.now() - start;
 }
 
