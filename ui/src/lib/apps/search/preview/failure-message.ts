@@ -13,3 +13,12 @@ export function failureMessage(error: unknown): string {
 export function failedStatusMessage(status: number): string {
 	return `Failed to read file (${status})`;
 }
+
+/**
+ * What a preview shows for an answer of the local-file protocol that brings nothing to show: a
+ * file too large to read whole (413) or another failing status. Null for a good answer.
+ */
+export function answerFailureMessage(response: Response): string | null {
+	if (response.status === 413) return TOO_LARGE_TO_PREVIEW;
+	return response.ok ? null : failedStatusMessage(response.status);
+}

@@ -3,7 +3,7 @@
 // into the page a piece at a time. What it read is shown only once its own header says what it
 // is and how many pixels it decodes to; an SVG document is drawn as a picture by the program
 // (the protocol's "picture" view) rather than by the web view, whose drawing of it has no bounds.
-import { failedStatusMessage, failureMessage, NOT_SUPPORTED_FOR_PREVIEW, TOO_LARGE_TO_PREVIEW } from './failure-message';
+import { answerFailureMessage, failureMessage, NOT_SUPPORTED_FOR_PREVIEW, TOO_LARGE_TO_PREVIEW } from './failure-message';
 import { fitsPreview, PICTURE_CONTENT_TYPES, readPictureSize } from './picture-size';
 import { fileExtensionOf } from './preview-kind';
 
@@ -32,8 +32,8 @@ export async function loadImagePreview(
 ): Promise<ImagePreviewResult> {
 	try {
 		const response = await fetchFile(url, { signal });
-		if (response.status === 413) return { ok: false, error: TOO_LARGE_TO_PREVIEW };
-		if (!response.ok) return { ok: false, error: failedStatusMessage(response.status) };
+		const failed = answerFailureMessage(response);
+		if (failed !== null) return { ok: false, error: failed };
 		return pictureOf(new Uint8Array(await response.arrayBuffer()));
 	} catch (error) {
 		if (signal.aborted) throw error;

@@ -4,7 +4,7 @@
 // frame size of the file's video streams without decoding a frame. Both players decode every
 // video stream a file holds, so a file whose frames are too large to decode is refused before
 // either does.
-import { failedStatusMessage, failureMessage, TOO_LARGE_TO_PREVIEW } from './failure-message';
+import { answerFailureMessage, failureMessage, TOO_LARGE_TO_PREVIEW } from './failure-message';
 import { fitsPreview } from './picture-size';
 
 type Fetch = (input: string, init: RequestInit) => Promise<Response>;
@@ -35,8 +35,8 @@ export async function checkMediaPreview(
 ): Promise<MediaPreviewResult> {
 	try {
 		const response = await fetchFile(`${fileUrl}?video-frames`, { signal });
-		if (response.status === 413) return { ok: false, error: TOO_LARGE_TO_PREVIEW };
-		if (!response.ok) return { ok: false, error: failedStatusMessage(response.status) };
+		const failed = answerFailureMessage(response);
+		if (failed !== null) return { ok: false, error: failed };
 		const frames: unknown = await response.json();
 		if (!isVideoFrames(frames)) return { ok: false, error: failureMessage(null) };
 		if (frames.video !== null && !fitsPreview(frames.video)) return { ok: false, error: TOO_LARGE_TO_PREVIEW };
