@@ -1,6 +1,7 @@
 import type { SearchResult } from './search-result';
 import { currentPathStyle, type PathStyle } from '../form/paths';
 import { folderTextOf, groupKeyOf } from './tree';
+import { grewFrom } from './grown-list';
 
 /**
  * One match of a bucket. The same path may come back twice, so a list keys its rows by `key`
@@ -40,9 +41,6 @@ export function createResultGroupsCache(style: PathStyle = currentPathStyle()) {
 	let lastText: string | null = null;
 	let lastKey = '';
 
-	const extendsGrouped = (results: readonly SearchResult[]) =>
-		results.length >= grouped.length && grouped.every((result, i) => results[i] === result);
-
 	function add(result: SearchResult, index: number): void {
 		const text = folderTextOf(result.path, style);
 		const key = text !== null && text === lastText ? lastKey : groupKeyOf(result.path, style);
@@ -57,7 +55,7 @@ export function createResultGroupsCache(style: PathStyle = currentPathStyle()) {
 	}
 
 	return function groups(results: readonly SearchResult[]): GroupBucket[] {
-		if (!extendsGrouped(results)) {
+		if (!grewFrom(results, grouped)) {
 			grouped = [];
 			buckets = new Map();
 			lastText = null;

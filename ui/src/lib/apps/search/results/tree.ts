@@ -4,6 +4,7 @@
 import type { SearchResult } from './search-result';
 import { currentPathStyle, type PathStyle } from '../form/paths';
 import { compareFolderFirst } from './collator';
+import { grewFrom } from './grown-list';
 
 export interface TreeNode {
 	/** One path segment; the POSIX root node is named "/". */
@@ -300,15 +301,12 @@ export function createResultTreeCache(style: PathStyle = currentPathStyle()) {
 	let added: readonly TreeMatch[] = [];
 	let folderLists: readonly (readonly string[])[] = [];
 
-	const extendsAdded = (matches: readonly TreeMatch[]) =>
-		matches.length >= added.length && added.every((match, i) => matches[i] === match);
-
 	return function resultTree(
 		matches: readonly TreeMatch[],
 		scanningPaths: readonly string[] = [],
 		knownPaths: readonly string[] = []
 	): readonly TreeNode[] {
-		if (!extendsAdded(matches)) {
+		if (!grewFrom(matches, added)) {
 			builder = createTreeBuilder(style);
 			added = [];
 			folderLists = [];
