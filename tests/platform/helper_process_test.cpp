@@ -48,7 +48,9 @@ bool is_running(pid_t pid) {
 TEST(HelperProcess, WhatAHelperStartedEndsWithIt) {
     test::TempTree tree;
     const std::string pid_file = tree.path("child.pid");
-    const auto result = run_helper(shell("sleep 30 & echo $! > " + pid_file + "; wait", 300ms));
+    // Time enough for the shell to start its child and note it, on a machine whose every
+    // processor is busy; the helper is ended at its limit, with the child still sleeping.
+    const auto result = run_helper(shell("sleep 30 & echo $! > " + pid_file + "; wait", 3s));
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(std::holds_alternative<HelperTimedOut>(result.error()));
     const pid_t child = std::stoi(read_regular_file(pid_file).value());
