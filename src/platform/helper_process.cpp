@@ -67,12 +67,18 @@ std::expected<pid_t, int> spawn_helper(const HelperCall& call, int output) {
     ::posix_spawnattr_setpgroup(&setup.attributes, 0);
     ::posix_spawnattr_setflags(
         &setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-    if (call.input >= 0) {
-        ::posix_spawn_file_actions_adddup2(&setup.actions, call.input, STDIN_FILENO);
-    } else {
-        ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // Its input and output, and no other descriptor of this process (the window's and its
+    // libraries' included) but the error stream.
+    const int input_rc =
+        call.input >= 0
+            ? ::posix_spawn_file_actions_adddup2(&setup.actions, call.input, STDIN_FILENO)
+            : ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null",
+                                                 O_RDONLY, 0);
+    for (const int rc :
+         {input_rc, ::posix_spawn_file_actions_adddup2(&setup.actions, output, STDOUT_FILENO),
+          ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1)}) {
+        if (rc != 0) return std::unexpected(rc);
     }
-    ::posix_spawn_file_actions_adddup2(&setup.actions, output, STDOUT_FILENO);
     pid_t pid = 0;
     const int rc =
         ::posix_spawn(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);

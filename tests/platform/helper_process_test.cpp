@@ -1,5 +1,6 @@
 #include "platform/helper_process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -43,6 +44,17 @@ TEST(HelperProcess, ReadsItsInputAndAnswersItsOutput) {
 bool is_running(pid_t pid) {
     const auto stat = read_regular_file("/proc/" + std::to_string(pid) + "/stat");
     return stat && stat->substr(stat->rfind(')') + 2, 1) != "Z";
+}
+
+TEST(HelperProcess, GetsNoDescriptorOfItsCallerButItsInputOutputAndErrors) {
+    // Opened as a library of the window might, to be inherited.
+    const int inherited = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(inherited, 3);
+    const std::string fd = std::to_string(inherited);
+    EXPECT_EQ(run_helper(shell("for n in 0 1 2 " + fd + "; do if [ -e /proc/self/fd/$n ]; then echo $n; fi; done"))
+                  .value(),
+              "0\n1\n2\n");
+    ::close(inherited);
 }
 
 TEST(HelperProcess, WhatAHelperStartedEndsWithIt) {
