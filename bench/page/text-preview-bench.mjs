@@ -86,11 +86,6 @@ async function longestCallDuring(browser, action) {
 	}
 }
 
-async function openTreeDown(browser, folder) {
-	const segments = folder.split('/').filter(Boolean);
-	for (let i = 1; i <= segments.length; i += 1) await page.toggleFolderRow(browser, `/${segments.slice(0, i).join('/')}`);
-}
-
 /**
  * Previews the file at `path` once (its row's menu already open) and resolves with the figures,
  * or with why there are none.
@@ -140,7 +135,7 @@ async function measureFile(root, name) {
 		browser = await driver.open();
 		pid = programPid();
 		await results.searchFolderByName(browser, MARKER, root);
-		await openTreeDown(browser, root);
+		await page.openFolderRowsDownTo(browser, root);
 		const rounds = [];
 		for (let round = 0; round < 2; round += 1) {
 			const figures = await previewOnce(browser, `${root}/${MARKER}${name}.txt`);

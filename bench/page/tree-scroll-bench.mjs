@@ -105,11 +105,9 @@ try {
 	await page.chooseFolderScope(browser, [tree]);
 	await page.click(browser, 'Search');
 	await page.waitForSearchEnd(browser);
-	const segments = `${tree}/big`.split('/').filter(Boolean);
-	for (let i = 1; i <= segments.length; i += 1) {
-		await page.toggleFolderRow(browser, `/${segments.slice(0, i).join('/')}`);
-	}
-	console.log(`tree rows: ${ROWS} matches under ${segments.length} open folders (${await page.statusHeadline(browser)})`);
+	await page.openFolderRowsDownTo(browser, `${tree}/big`);
+	const openFolders = `${tree}/big`.split('/').filter(Boolean).length;
+	console.log(`tree rows: ${ROWS} matches under ${openFolders} open folders (${await page.statusHeadline(browser)})`);
 	const idle = await browser.executeAsync(scrollFrames, 0, FRAMES);
 	console.log(`idle page: ${summary(idle.stamps)}`);
 	const plain = await browser.executeAsync(repaintPlainText, idle.rowsMax, FRAMES);

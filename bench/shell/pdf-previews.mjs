@@ -34,8 +34,7 @@ const mib = (value) => `${value.toFixed(0)} MiB`;
 /** Searches the tree for the files and opens the folders down to it. */
 async function showTree(browser, root) {
 	await results.searchFolderByName(browser, PREFIX, root);
-	const segments = root.split('/').filter(Boolean);
-	for (let i = 1; i <= segments.length; i++) await page.toggleFolderRow(browser, `/${segments.slice(0, i).join('/')}`);
+	await page.openFolderRowsDownTo(browser, root);
 }
 
 async function openPreview(browser, path) {

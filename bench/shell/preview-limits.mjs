@@ -78,8 +78,7 @@ try {
 	browser = await driver.open();
 	const folder = realpathSync(root);
 	await results.searchFolderByName(browser, 'pl-', folder);
-	const segments = folder.split('/').filter(Boolean);
-	for (let i = 1; i <= segments.length; i++) await page.toggleFolderRow(browser, `/${segments.slice(0, i).join('/')}`);
+	await page.openFolderRowsDownTo(browser, folder);
 	await sleep(5000);
 	console.log(`load average ${loadavg().map((n) => n.toFixed(2)).join(' ')}`);
 	console.log(`${'file'.padEnd(20)} ${'settles'.padStart(8)}   ${'shows'.padEnd(60)} ${'web process peak growth'.padStart(24)} ${'answers after Escape'.padStart(22)}`);

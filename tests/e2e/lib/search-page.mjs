@@ -133,6 +133,12 @@ export async function toggleFolderRow(browser, path) {
 	await row.click();
 }
 
+/** Clicks open each folder row from the top down to `folder`, in a tree whose rows are all closed. */
+export async function openFolderRowsDownTo(browser, folder) {
+	const segments = folder.split('/').filter(Boolean);
+	for (let i = 1; i <= segments.length; i++) await toggleFolderRow(browser, `/${segments.slice(0, i).join('/')}`);
+}
+
 export async function waitForSearchEnd(browser) {
 	await browser.waitUntil(async () => (await primaryButtonText(browser)) !== 'Stop', {
 		...WAIT,

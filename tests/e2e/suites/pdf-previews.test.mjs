@@ -88,8 +88,7 @@ describe('reading a PDF in its preview', () => {
 		const { browser, tree } = program;
 		root = realpathSync(tree);
 		await results.searchFolderByName(browser, 'pdf-', root);
-		const segments = root.split('/').filter(Boolean);
-		for (let i = 1; i <= segments.length; i++) await page.toggleFolderRow(browser, `/${segments.slice(0, i).join('/')}`);
+		await page.openFolderRowsDownTo(browser, root);
 		await results.resultRow(browser, `${root}/pdf-six.pdf`).waitForDisplayed(WAIT);
 	});
 

@@ -91,8 +91,7 @@ describe('previews of files built to hurt', () => {
 		root = realpathSync(tree);
 		await results.searchFolderByName(browser, 'pl-', root);
 		assert.equal(await page.statusHeadline(browser), '11 results');
-		const segments = root.split('/').filter(Boolean);
-		for (let i = 1; i <= segments.length; i++) await page.toggleFolderRow(browser, `/${segments.slice(0, i).join('/')}`);
+		await page.openFolderRowsDownTo(browser, root);
 		await results.resultRow(browser, path('pl-pipe.mp4')).waitForDisplayed(WAIT);
 	});
 

@@ -199,10 +199,7 @@ describe('context menus and previews', () => {
 		assert.equal(await page.statusHeadline(browser), '18 results');
 		rmSync(`${root}/pv-gone.txt`);
 
-		const segments = root.split('/').filter(Boolean);
-		for (let i = 1; i <= segments.length; i++) {
-			await page.toggleFolderRow(browser, `/${segments.slice(0, i).join('/')}`);
-		}
+		await page.openFolderRowsDownTo(browser, root);
 		await results.resultRow(browser, `${root}/pv-utf8.txt`).waitForDisplayed(WAIT);
 	});
 

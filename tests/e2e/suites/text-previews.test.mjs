@@ -94,10 +94,7 @@ describe('text previews of hostile files', () => {
 		root = realpathSync(tree);
 		await results.searchFolderByName(browser, 'tp-', root);
 		assert.equal(await page.statusHeadline(browser), '4 results');
-		const segments = root.split('/').filter(Boolean);
-		for (let i = 1; i <= segments.length; i++) {
-			await page.toggleFolderRow(browser, `/${segments.slice(0, i).join('/')}`);
-		}
+		await page.openFolderRowsDownTo(browser, root);
 	});
 
 	test('one long line of letters of both directions in turn shows whole and scrolls to its end', async () => {
