@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+
 namespace kelvo::platform {
 namespace {
 
@@ -22,6 +24,10 @@ std::size_t raise_once() noexcept {
 std::size_t raise_open_file_limit() noexcept {
     static const std::size_t soft_limit = raise_once();
     return soft_limit;
+}
+
+std::size_t open_file_share(std::size_t most) noexcept {
+    return std::clamp<std::size_t>(raise_open_file_limit() / 4, 16, most);
 }
 
 }  // namespace kelvo::platform

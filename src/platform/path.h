@@ -30,4 +30,9 @@ inline std::string parent_folder(std::string_view path) {
     return std::string(path.substr(0, slash));
 }
 
+// The last name of a path: everything after its last "/" (the whole of a bare name).
+inline std::string_view last_name(std::string_view path) {
+    return path.substr(path.rfind(PATH_SEPARATOR) + 1);
+}
+
 }  // namespace kelvo::platform

@@ -1,6 +1,5 @@
 #include "streaming/folder_anchor.h"
 
-#include <algorithm>
 #include <atomic>
 
 #include "platform/open_files.h"
@@ -11,10 +10,9 @@ namespace {
 
 constexpr std::size_t MAX_ANCHORS = 256;
 
-// A quarter of the open-file limit, as the open listings of a run take another.
+// A share of the open-file limit, as the open listings of a run take another.
 std::size_t anchor_cap() {
-    static const std::size_t cap =
-        std::clamp<std::size_t>(platform::raise_open_file_limit() / 4, 16, MAX_ANCHORS);
+    static const std::size_t cap = platform::open_file_share(MAX_ANCHORS);
     return cap;
 }
 
@@ -42,7 +40,7 @@ FolderAnchor anchor_folder(const platform::DirReader& reader) {
 std::expected<platform::DirReader, int> open_folder(const FolderAnchor& parent, std::string path) {
     if (!parent) return platform::DirReader::open(std::move(path));
     // A subfolder's path is its parent's, a separator and its name.
-    const std::string name = path.substr(path.rfind(platform::PATH_SEPARATOR) + 1);
+    const std::string name(platform::last_name(path));
     return platform::DirReader::open_in(*parent, name, std::move(path));
 }
 

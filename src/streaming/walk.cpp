@@ -70,8 +70,7 @@ class VisitedSet {
                                                     std::string_view path) {
         if (!enabled_) return 0;
         // Its text joins its name to its parent's.
-        return folders_.add_subfolder(parent,
-                                      path.substr(path.rfind(platform::PATH_SEPARATOR) + 1));
+        return folders_.add_subfolder(parent, platform::last_name(path));
     }
 
   private:
@@ -80,7 +79,7 @@ class VisitedSet {
 };
 
 std::size_t open_listing_cap() {
-    return std::clamp<std::size_t>(platform::raise_open_file_limit() / 4, 16, MAX_OPEN_LISTINGS);
+    return platform::open_file_share(MAX_OPEN_LISTINGS);
 }
 
 FolderTask root_task(std::string path, VisitedFolders::Id visited) {
