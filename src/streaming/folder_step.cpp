@@ -46,12 +46,14 @@ Read read_entry(FolderTask& t, std::optional<platform::DirEntry>& entry, DirRead
 }
 
 // Appends to the step's subfolders, making room for a typical folder's worth at the first, and
-// then holding the folder for their opens when its path is long.
+// then holding the folder for their opens when its path is long: once for all its steps, which
+// may no longer have its listing open.
 void add_subfolder(FolderScan& scan, std::string path) {
     constexpr std::size_t FIRST_ROOM = 16;
     if (scan.subfolders.empty()) {
         scan.subfolders.reserve(FIRST_ROOM);
-        scan.subfolders_parent = anchor_folder(*scan.task.reader);
+        if (!scan.task.anchor) scan.task.anchor = anchor_folder(*scan.task.reader);
+        scan.subfolders_parent = scan.task.anchor;
     }
     scan.subfolders.push_back(std::move(path));
 }

@@ -29,6 +29,7 @@ struct FolderTask {
     bool is_root = false;       // searched even when another file system is mounted on it
     unsigned failed_reads = 0;  // consecutive failed reads of the listing
     FolderAnchor parent;        // the folder it was found in, while held for its first open
+    FolderAnchor anchor;        // the folder itself, once held for its subfolders' opens
     std::uint64_t visited = 0;  // its entry in the run's visited folders, when the run keeps them
 };
 
@@ -43,7 +44,7 @@ struct FolderScan {
     FolderTask task;
     search::MatchRecords entries;
     std::vector<std::string> subfolders;
-    FolderAnchor subfolders_parent;  // the folder itself, when held for its subfolders' opens
+    FolderAnchor subfolders_parent;  // the task's anchor, when held for these subfolders' opens
     bool finished = false;
     StepTimes ran;  // stamped by whoever runs the step
 };

@@ -134,6 +134,26 @@ TEST(ScanStreamFolder, DeepSubfolderOpensInTheFolderItWasFoundIn) {
     EXPECT_FALSE(scan.task.parent) << "the parent is let go once the folder is open";
 }
 
+// A long-path folder read over several steps is held once, for the subfolders of every step,
+// those found after its listing was read into memory included.
+TEST(ScanStreamFolder, DeepFolderIsHeldOnceForAllItsSteps) {
+    test::TempTree tree;
+    const std::string chain =
+        test::make_folder_chain(tree.root(), ANCHOR_FROM_PATH_BYTES / 3 + 1, "dd");
+    for (int i = 0; i < 100; ++i) tree.dir(chain + "/s" + std::to_string(i));
+    search::CompiledFilters none;
+    const RunScope run(5);
+    FolderTask task;
+    task.path = tree.path(chain);
+    FolderScan first = scan_stream_folder(std::move(task), none, 5, ListingHold::read_into_memory);
+    ASSERT_FALSE(first.finished);
+    ASSERT_TRUE(first.subfolders_parent);
+    const FolderScan second = scan_stream_folder(std::move(first.task), none, 5);
+    EXPECT_TRUE(second.finished);
+    EXPECT_EQ(first.subfolders.size() + second.subfolders.size(), 100u);
+    EXPECT_EQ(second.subfolders_parent, first.subfolders_parent);
+}
+
 // Every step of a folder, as paths: the step's subfolders, then its matches.
 std::vector<std::vector<std::string>> steps_of(const std::string& folder,
                                                const search::CompiledFilters& filters,
