@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/asset_answer.h"
+#include "platform/read_file.h"
 #include "platform/unique_fd.h"
 
 namespace kelvo {
@@ -28,8 +29,9 @@ enum class AssetView {
 // The view a URL's query names: bytes for none or an empty one, nothing for an unknown one.
 std::optional<AssetView> asset_view_from_query(std::optional<std::string_view> query);
 
-// The largest SVG document drawn; beyond it the file is too large to preview.
-inline constexpr std::uint64_t MAX_PICTURE_DOCUMENT_SIZE = 64ull * 1024 * 1024;
+// The largest SVG document drawn; beyond it the file is too large to preview. It is what the
+// drawing helper reads of its input at most.
+inline constexpr std::uint64_t MAX_PICTURE_DOCUMENT_SIZE = platform::MAX_READ_FILE_SIZE;
 
 // Where the helper programs are, and how to tell that nobody waits for an answer any more (the
 // page dropped the request), which ends a helper at once.
