@@ -74,6 +74,10 @@ describe('the modal frame', () => {
 		expect(document.activeElement).toBe(first);
 		await fireEvent.keyDown(first, { key: 'Tab', shiftKey: true });
 		expect(document.activeElement).toBe(last);
+		const box = screen.getByRole('dialog');
+		box.focus();
+		await fireEvent.keyDown(box, { key: 'Tab', shiftKey: true });
+		expect(document.activeElement).toBe(last);
 		const middle = screen.getByRole('textbox', { name: 'Middle' });
 		middle.focus();
 		expect(await fireEvent.keyDown(middle, { key: 'Tab' })).toBe(true);

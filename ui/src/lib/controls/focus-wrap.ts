@@ -17,7 +17,8 @@ export function wrapTabFocus(event: KeyboardEvent, container: HTMLElement): void
 	const first = all[0];
 	const last = all[all.length - 1];
 	const active = document.activeElement;
-	const leaving = event.shiftKey ? active === first || !container.contains(active) : active === last;
+	// The box itself takes the focus when clicked between its controls: Shift+Tab there goes back too.
+	const leaving = event.shiftKey ? active === first || active === container : active === last;
 	if (!leaving) return;
 	event.preventDefault();
 	(event.shiftKey ? last : first).focus();
