@@ -125,14 +125,15 @@ export function createResultPreviews(options: ResultPreviewsOptions) {
 		if (filePreview.kind === 'unsupported') return;
 		const file = toBackendPath(path, style);
 		const isMedia = filePreview.kind === 'audio' || filePreview.kind === 'video';
+		const fileUrl = convertFileSrc(file);
 		// A player is given its file only once the program has vouched for it.
-		filePreview.url = isMedia ? '' : convertFileSrc(file);
+		filePreview.url = isMedia ? '' : fileUrl;
 		if (filePreview.kind === 'pdf') return;
 
 		filePreview.loading = true;
 		try {
 			if (isMedia) {
-				const result = await checkMediaPreview(convertFileSrc(file), request.signal, fetchFile);
+				const result = await checkMediaPreview(fileUrl, request.signal, fetchFile);
 				if (!request.isCurrent()) return;
 				if (result.ok) filePreview.url = mediaFileSrc(file);
 				else filePreview.error = result.error;

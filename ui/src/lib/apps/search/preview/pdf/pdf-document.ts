@@ -1,9 +1,10 @@
 // Opens a PDF for the preview with the page's own copy of the PDF library. Nothing in the file
 // may run: the library's document scripting lives only in its viewer, which is not used, XFA
 // forms are off, and the page's content security policy forbids `eval` (the library no longer
-// compiles font programs into code at all; only its image decoders are WebAssembly). Nothing in the file may hold up the window either:
-// parsing runs in a worker of its own that watches what each page costs, pages are drawn in a
-// second worker, and the preview's close ends both at once.
+// compiles font programs into code at all; only its image decoders and colour management are
+// WebAssembly). Nothing in the file may hold up the window either: parsing runs in a worker of
+// its own that watches what each page costs, pages are drawn in a second worker, and the
+// preview's close ends both at once.
 import {
 	AnnotationMode,
 	getDocument,
