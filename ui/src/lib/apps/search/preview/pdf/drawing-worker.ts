@@ -4,17 +4,8 @@
 // without it; a picture the drawing worker is given outright arrives whole. So each picture goes
 // as a copy made here and given over, and the library keeps its own.
 import rendererUrl from 'pdfjs-dist/build/pdf.renderer.min.mjs?url';
+import { OBJECT_PLACES, type LibraryMessage } from './library-messages';
 
-/** The library's messages that hand the drawing worker an object, and where each holds its kind and data. */
-const OBJECT_PLACES: Readonly<Record<string, { kind: number; data: number }>> = {
-	obj: { kind: 2, data: 3 },
-	commonobj: { kind: 1, data: 2 }
-};
-
-interface ObjectMessage {
-	action?: unknown;
-	data?: unknown;
-}
 
 /** A copy of the picture that can be given over, or null when it has none to copy (it was given over itself). */
 function copyOf(picture: ImageBitmap): ImageBitmap | null {
@@ -25,8 +16,8 @@ function copyOf(picture: ImageBitmap): ImageBitmap | null {
 }
 
 /** `message` with the picture of the image it carries replaced by a copy to give over, or null. */
-function withPictureCopy(message: unknown): { message: ObjectMessage; picture: ImageBitmap } | null {
-	const { action, data } = (message ?? {}) as ObjectMessage;
+function withPictureCopy(message: unknown): { message: LibraryMessage; picture: ImageBitmap } | null {
+	const { action, data } = (message ?? {}) as LibraryMessage;
 	const places = typeof action === 'string' ? OBJECT_PLACES[action] : undefined;
 	if (!places || !Array.isArray(data) || data[places.kind] !== 'Image') return null;
 	const image = data[places.data] as { bitmap?: unknown } | null;
@@ -35,7 +26,7 @@ function withPictureCopy(message: unknown): { message: ObjectMessage; picture: I
 	if (!picture) return null;
 	const copied = [...data];
 	copied[places.data] = { ...image, bitmap: picture };
-	return { message: { ...(message as ObjectMessage), data: copied }, picture };
+	return { message: { ...(message as LibraryMessage), data: copied }, picture };
 }
 
 export class DrawingWorker extends Worker {

@@ -4,6 +4,7 @@
 // The parsing worker's messages to the page pass through this watch, which adds up each page's
 // drawing operations, forms, path data, image pixels and text items as they are sent, and
 // reports a page the moment it passes its budget; nothing more of that page is passed on.
+import { asLibraryMessage, messageKey, OBJECT_PLACES } from './library-messages';
 
 export interface PageBudget {
 	/** Drawing operations, with every nested form drawn out. */
@@ -38,17 +39,6 @@ const TEXT_REQUEST = 'GetTextContent';
 const ENQUEUE = 4;
 const FORM_OPERATION = 74;
 const PATH_OPERATION = 91;
-const OBJECT_MESSAGE = 'obj';
-
-interface Message {
-	sourceName?: unknown;
-	targetName?: unknown;
-	action?: unknown;
-	stream?: unknown;
-	streamId?: unknown;
-	data?: unknown;
-	chunk?: unknown;
-}
 
 interface DrawingChunk {
 	fnArray: ArrayLike<number>;
@@ -57,10 +47,6 @@ interface DrawingChunk {
 
 interface TextChunk {
 	items: ArrayLike<unknown>;
-}
-
-function asMessage(value: unknown): Message | null {
-	return typeof value === 'object' && value !== null ? (value as Message) : null;
 }
 
 /** The amount of path data of a path operation's arguments: [kind, [data], bounds]. */
@@ -95,25 +81,26 @@ export class PageCostWatch {
 
 	/** Notes a request from the page to the worker. */
 	request(value: unknown): void {
-		const message = asMessage(value);
+		const message = asLibraryMessage(value);
 		if (!message || (message.action !== DRAWING_REQUEST && message.action !== TEXT_REQUEST)) return;
 		const data = message.data as { pageIndex?: unknown; pageProxyId?: unknown } | undefined;
 		if (typeof data?.pageIndex !== 'number') return;
 		const page = data.pageIndex;
-		this.#streams.set(streamKey(message.targetName, message.streamId), { page, operations: 0, forms: 0, pathValues: 0, textItems: 0 });
+		this.#streams.set(messageKey(message.targetName, message.streamId), { page, operations: 0, forms: 0, pathValues: 0, textItems: 0 });
 		if (data.pageProxyId !== undefined) this.#pageOfProxy.set(data.pageProxyId, page);
 	}
 
 	/** Adds up a message from the worker to the page; false when it is not to be passed on. */
 	reply(value: unknown): boolean {
-		const message = asMessage(value);
+		const message = asLibraryMessage(value);
 		if (!message) return true;
 		if (message.stream === ENQUEUE) {
-			const stream = this.#streams.get(streamKey(message.sourceName, message.streamId));
+			const stream = this.#streams.get(messageKey(message.sourceName, message.streamId));
 			return !stream || this.#judge(stream.page, () => addChunk(stream, message.chunk, this.#budget));
 		}
-		if (message.action === OBJECT_MESSAGE && Array.isArray(message.data) && message.data[2] === 'Image') {
-			const [, proxy, , image] = message.data as unknown[];
+		const places = OBJECT_PLACES.obj;
+		if (message.action === 'obj' && Array.isArray(message.data) && message.data[places.kind] === 'Image') {
+			const [proxy, image] = [message.data[1], message.data[places.data]];
 			const page = this.#pageOfProxy.get(proxy);
 			if (page === undefined) return true;
 			return this.#judge(page, () => {
@@ -134,10 +121,6 @@ export class PageCostWatch {
 		this.#onOverrun(page, overrun);
 		return false;
 	}
-}
-
-function streamKey(workerName: unknown, streamId: unknown): string {
-	return `${String(workerName)}/${String(streamId)}`;
 }
 
 /** Adds a chunk of a page's drawing or text to what its stream has cost; names what it passed. */

@@ -4,20 +4,12 @@
 // answered its goodbye, which an ended worker never does. This port stands between the two: once
 // ended, it terminates the worker and answers in its place, the goodbye with success and every
 // other request with an abort, so the library's own clean-up runs in full and waits for nothing.
+import { asLibraryMessage, messageKey, type LibraryMessage } from './library-messages';
 
 /** The library's request to end a document, and the kinds of answer to a request. */
 const GOODBYE = 'Terminate';
 const ANSWER_DATA = 1;
 const ANSWER_ERROR = 2;
-
-/** What the library's messages carry that the port reads. */
-interface LibraryMessage {
-	sourceName?: unknown;
-	targetName?: unknown;
-	action?: unknown;
-	callbackId?: unknown;
-	callback?: unknown;
-}
 
 /** The part of a worker the port needs: what a real `Worker` offers. */
 export interface WorkerLike {
@@ -26,13 +18,10 @@ export interface WorkerLike {
 	terminate(): void;
 }
 
-function asLibraryMessage(data: unknown): LibraryMessage | null {
-	return typeof data === 'object' && data !== null && 'targetName' in data ? (data as LibraryMessage) : null;
-}
-
-/** A request names its sender and number; its answer names them back as target and number. */
-function requestKey(sender: unknown, callbackId: unknown): string {
-	return `${String(sender)}/${String(callbackId)}`;
+/** One of the library's messages, which name their target, or null for one of our own. */
+function asPortMessage(data: unknown): LibraryMessage | null {
+	const message = asLibraryMessage(data);
+	return message && 'targetName' in message ? message : null;
 }
 
 export class EndablePort extends EventTarget {
@@ -47,12 +36,12 @@ export class EndablePort extends EventTarget {
 		this.#worker = worker;
 		worker.addEventListener('message', (event) => {
 			if (this.#ended) return;
-			const message = asLibraryMessage(event.data);
+			const message = asPortMessage(event.data);
 			if (!message) {
 				onOwnMessage(event.data);
 				return;
 			}
-			if (message.callback !== undefined) this.#waiting.delete(requestKey(message.targetName, message.callbackId));
+			if (message.callback !== undefined) this.#waiting.delete(messageKey(message.targetName, message.callbackId));
 			this.dispatchEvent(new MessageEvent('message', { data: event.data }));
 		});
 	}
@@ -62,13 +51,13 @@ export class EndablePort extends EventTarget {
 	}
 
 	postMessage(message: unknown, transfer?: Transferable[]): void {
-		const request = asLibraryMessage(message);
+		const request = asPortMessage(message);
 		const asks = request !== null && request.callbackId !== undefined && request.action !== undefined;
 		if (this.#ended) {
 			if (asks) this.#answer(request);
 			return;
 		}
-		if (asks) this.#waiting.set(requestKey(request.sourceName, request.callbackId), request);
+		if (asks) this.#waiting.set(messageKey(request.sourceName, request.callbackId), request);
 		this.#worker.postMessage(message, transfer ?? []);
 	}
 
