@@ -15,6 +15,13 @@ namespace kelvo::shell {
 
 namespace {
 
+// Why the page's process ended, for the log; only ends that are failures are asked about.
+const char* end_of_page_process(WebKitWebProcessTerminationReason reason, bool froze) {
+    if (froze) return "stood still and was ended";
+    if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) return "passed its memory limit";
+    return "crashed";
+}
+
 GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
     constexpr int side = WindowIcon::SIDE;
     g_autoptr(GBytes) bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
@@ -156,6 +163,8 @@ void Application::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminatio
     // Any other end the program asked for itself is no failure, and what follows it is its own
     // choice.
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API && !froze) return;
+    std::fprintf(stderr, "kelvo-search: the page's process %s\n", end_of_page_process(reason, froze));
+    std::fflush(stderr);
     if (app->page_failures_.record(CrashWindow::Clock::now())) {
         close_after_page_failures(app->window_);
     } else {
