@@ -4,6 +4,7 @@ import { readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { remote } from 'webdriverio';
+import { descendants, processName } from './processes.mjs';
 import { waitUntilNoWindow } from './x-window.mjs';
 
 export const WINDOW_TITLE = 'Kelvo Search';
@@ -44,6 +45,15 @@ async function waitForDriver(port, child) {
 	throw new Error('WebKitWebDriver did not start');
 }
 
+/** Kills the process `pid` unless it has gone, or its pid now names another program. */
+function killIfStill(pid, name) {
+	try {
+		if (processName(pid) === name) process.kill(pid, 'SIGKILL');
+	} catch {
+		// gone meanwhile
+	}
+}
+
 /** A WebKitWebDriver listening on a port of its own, started with `args`. */
 async function launchDriver(args = []) {
 	const port = await freePort();
@@ -53,9 +63,13 @@ async function launchDriver(args = []) {
 		port,
 		stop: async () => {
 			if (child.exitCode !== null) return;
+			// Taken while the driver is still their parent: a driver whose session ended with a dead
+			// page exits and leaves its program running, which holds the test's output open for ever.
+			const below = descendants(child.pid);
 			const exited = new Promise((resolve) => child.once('exit', resolve));
 			child.kill('SIGTERM');
 			await exited;
+			for (const [pid, { name }] of below) killIfStill(pid, name);
 		}
 	};
 }
@@ -136,4 +150,16 @@ export async function closeProgram(browser) {
 		// the program is gone already
 	}
 	await waitUntilNoWindow(WINDOW_TITLE);
+}
+
+/**
+ * Closes the program of `browser` (if one was opened) and stops its driver (if one started), the
+ * driver even when the close fails: a driver left running keeps the suite from ever ending.
+ */
+export async function closeProgramAndDriver(browser, driver) {
+	try {
+		if (browser) await closeProgram(browser);
+	} finally {
+		await driver?.stop();
+	}
 }

@@ -2,27 +2,34 @@
 // processes it starts, found among this test process's descendants, with their memory.
 import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
 
-/** Every process below this one: pid → { name, parent }. */
-function descendants() {
+/** The name and parent of the process `pid`, from /proc/PID/stat; throws once it is gone. */
+function processEntry(pid) {
+	const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+	const close = stat.lastIndexOf(')');
+	return { name: stat.slice(stat.indexOf('(') + 1, close), parent: Number(stat.slice(close + 2).split(' ')[1]) };
+}
+
+/** The name of the process `pid` (15 characters at most); throws once it is gone. */
+export function processName(pid) {
+	return processEntry(pid).name;
+}
+
+/** Every process below `root` (this one by default): pid → { name, parent }. */
+export function descendants(root = process.pid) {
 	const all = new Map();
 	for (const entry of readdirSync('/proc')) {
 		if (!/^\d+$/.test(entry)) continue;
 		try {
-			const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-			const close = stat.lastIndexOf(')');
-			all.set(Number(entry), {
-				name: stat.slice(stat.indexOf('(') + 1, close),
-				parent: Number(stat.slice(close + 2).split(' ')[1])
-			});
+			all.set(Number(entry), processEntry(entry));
 		} catch {
 			// gone meanwhile
 		}
 	}
-	const isMine = (pid) => {
-		for (let p = pid; p > 1; p = all.get(p)?.parent ?? 0) if (p === process.pid) return true;
+	const isBelow = (pid) => {
+		for (let p = pid; p > 1; p = all.get(p)?.parent ?? 0) if (p === root) return true;
 		return false;
 	};
-	return new Map([...all].filter(([pid]) => pid !== process.pid && isMine(pid)));
+	return new Map([...all].filter(([pid]) => pid !== root && isBelow(pid)));
 }
 
 /** Resident memory now and at its peak, in MiB, from /proc/PID/status; null once it is gone. */

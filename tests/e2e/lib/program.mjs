@@ -1,6 +1,6 @@
 // One running program for a whole suite, beside a temporary folder tree for it to search.
 import { after, before } from 'node:test';
-import { closeProgram, startDriver } from './driver.mjs';
+import { closeProgramAndDriver, startDriver } from './driver.mjs';
 import { makeTree, removeTree } from './tree.mjs';
 
 /**
@@ -17,8 +17,7 @@ export function useProgramWithTree(files) {
 		program.browser = await driver.open();
 	});
 	after(async () => {
-		if (program.browser) await closeProgram(program.browser);
-		await driver?.stop();
+		await closeProgramAndDriver(program.browser, driver);
 		if (program.tree) removeTree(program.tree);
 	});
 	return program;

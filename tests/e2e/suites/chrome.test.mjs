@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { closeProgram, startDriver, WINDOW_TITLE } from '../lib/driver.mjs';
+import { closeProgramAndDriver, startDriver, WINDOW_TITLE } from '../lib/driver.mjs';
 import { invokeFromPage } from '../lib/page.mjs';
 import { restartProgram } from '../lib/restart.mjs';
 import { windowSize } from '../lib/x-window.mjs';
@@ -70,8 +70,7 @@ describe('the window chrome', () => {
 	after(async () => {
 		// The suites share one profile: leave the next one the defaults, not this suite's choices.
 		if (browser) await browser.execute(() => localStorage.clear()).catch(() => {});
-		if (browser) await closeProgram(browser);
-		await driver?.stop();
+		await closeProgramAndDriver(browser, driver);
 	});
 
 	test('a fresh profile starts with streaming on, intent off, the default layout and the search app, and stores them', async () => {

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { closeProgram, startDriver } from '../lib/driver.mjs';
+import { closeProgramAndDriver, startDriver } from '../lib/driver.mjs';
 
 const fieldText = async (field) => (await field.getProperty('textContent')).trim();
 
@@ -16,8 +16,7 @@ describe('the page controls in the advanced filters', () => {
 	});
 
 	after(async () => {
-		if (browser) await closeProgram(browser);
-		await driver?.stop();
+		await closeProgramAndDriver(browser, driver);
 	});
 
 	test('the modal dialog ignores Escape and closes from its backdrop', async () => {

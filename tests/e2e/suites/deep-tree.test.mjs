@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import '../lib/dialog-answers.mjs';
-import { closeProgram, startDriver } from '../lib/driver.mjs';
+import { closeProgramAndDriver, startDriver } from '../lib/driver.mjs';
 import { makeDeepTree, removeDeepTree } from '../lib/large-tree.mjs';
 import * as results from '../lib/results-page.mjs';
 import * as page from '../lib/search-page.mjs';
@@ -69,8 +69,7 @@ describe('A chain of nested folders deeper than a path can name', () => {
 	});
 
 	after(async () => {
-		if (browser) await closeProgram(browser);
-		await driver?.stop();
+		await closeProgramAndDriver(browser, driver);
 		if (deep) removeDeepTree(deep.root);
 	});
 

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import '../lib/dialog-answers.mjs';
-import { closeProgram, startDriver } from '../lib/driver.mjs';
+import { closeProgramAndDriver, startDriver } from '../lib/driver.mjs';
 import { makeDeepTree, removeDeepTree } from '../lib/large-tree.mjs';
 import * as page from '../lib/search-page.mjs';
 
@@ -43,8 +43,7 @@ describe('Stop during a streaming search', () => {
 	});
 
 	after(async () => {
-		if (browser) await closeProgram(browser);
-		await driver?.stop();
+		await closeProgramAndDriver(browser, driver);
 		if (deep) removeDeepTree(deep.root);
 	});
 

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { closeProgram, startDriver, WINDOW_TITLE } from '../lib/driver.mjs';
+import { closeProgramAndDriver, startDriver, WINDOW_TITLE } from '../lib/driver.mjs';
 import { invokeFromPage } from '../lib/page.mjs';
 import { waitUntilNoWindow, watchWindowVisibility } from '../lib/x-window.mjs';
 
@@ -22,8 +22,7 @@ describe('the program window', () => {
 	});
 
 	after(async () => {
-		if (browser) await closeProgram(browser);
-		await driver?.stop();
+		await closeProgramAndDriver(browser, driver);
 	});
 
 	test('starts hidden and is shown by the page once its document has loaded', async () => {
