@@ -126,6 +126,24 @@ export function treeRows(browser) {
 	});
 }
 
+/**
+ * Brings the tree's row of `path` into view if the tree holds one: the tree draws only the rows in
+ * view, so each call that does not find it drawn scrolls on a screenful (back to the top after the
+ * end). Resolves whether the row is drawn; call it until it is.
+ */
+export function scrollTreeTowards(browser, path) {
+	return browser.execute((path) => {
+		const area = document.querySelector('section[aria-label="Results"]')?.children[1];
+		if (!area) return false;
+		if ([...area.querySelectorAll('[title]')].some((row) => row.getAttribute('title') === path)) return true;
+		const list = [...area.querySelectorAll('*')].find(
+			(element) => element.scrollHeight > element.clientHeight && /auto|scroll/.test(getComputedStyle(element).overflowY)
+		);
+		if (list) list.scrollTop = list.scrollTop + list.clientHeight >= list.scrollHeight - 1 ? 0 : list.scrollTop + list.clientHeight;
+		return false;
+	}, path);
+}
+
 /** Clicks the folder row of a path (opens or closes it). */
 export async function toggleFolderRow(browser, path) {
 	const row = browser.$(`//section[@aria-label="Results"]//button[@title=${xpathLiteral(path)}]`);

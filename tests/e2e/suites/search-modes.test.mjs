@@ -19,11 +19,16 @@ async function openDownTo(browser, path) {
 	}
 }
 
-/** Waits until the tree shows a row for `path` of which `predicate` holds, and gives it. */
+/**
+ * Waits until the tree shows a row for `path` of which `predicate` holds, and gives it. The row
+ * may lie out of view: in intent mode an opened folder lists every folder it holds, and the
+ * temporary folder above the test's own may hold many.
+ */
 async function waitForRow(browser, path, predicate = () => true) {
 	let found;
 	await browser.waitUntil(
 		async () => {
+			if (!(await page.scrollTreeTowards(browser, path))) return false;
 			found = (await page.treeRows(browser)).find((r) => r.path === path);
 			return found !== undefined && predicate(found);
 		},
