@@ -6,7 +6,6 @@
 import rendererUrl from 'pdfjs-dist/build/pdf.renderer.min.mjs?url';
 import { OBJECT_PLACES, type LibraryMessage } from './library-messages';
 
-
 /** A copy of the picture that can be given over, or null when it has none to copy (it was given over itself). */
 function copyOf(picture: ImageBitmap): ImageBitmap | null {
 	if (picture.width === 0 || picture.height === 0) return null;
