@@ -10,10 +10,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   # What audio and video previews play through: WAV, MP3, FLAC, Ogg/Opus and WebM (base, good),
-  # MP4 with H.264 or AAC (libav), the web view's video output (gl); gst-launch-1.0 (tools)
+  # MP4 with H.264 or AAC (libav), the web view's video output (gl), and the rest of the media
+  # set the web view's library recommends (bad), as a desktop has it; gst-launch-1.0 (tools)
   # makes the end-to-end tests' clip.
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-gl
-  gstreamer1.0-tools
+  gstreamer1.0-plugins-bad gstreamer1.0-tools
   # The preview helpers: SVG pictures drawn by librsvg, video frame sizes read by GStreamer's
   # demuxers and parsers.
   librsvg2-dev libgstreamer1.0-dev

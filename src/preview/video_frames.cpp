@@ -86,6 +86,18 @@ VideoFrames frames_at_sinks(GstElement* pipeline) {
     return frames;
 }
 
+// Whether the file itself, as parsebin's type finder saw it, is a picture.
+bool is_picture(GstElement* parse) {
+    const ElementPtr typefind(gst_bin_get_by_name(GST_BIN(parse), "typefind"));
+    if (!typefind) return false;
+    GstCaps* raw = nullptr;
+    g_object_get(typefind.get(), "caps", &raw, nullptr);
+    const CapsPtr caps(raw);
+    if (!caps || gst_caps_get_size(caps.get()) == 0) return false;
+    return std::string_view(gst_structure_get_name(gst_caps_get_structure(caps.get(), 0)))
+        .starts_with("image/");
+}
+
 }  // namespace
 
 std::expected<VideoFrames, std::string> read_video_frames(const std::string& path,
@@ -114,11 +126,7 @@ std::expected<VideoFrames, std::string> read_video_frames(const std::string& pat
         static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR | GST_MESSAGE_EOS);
     const MessagePtr ended(gst_bus_timed_pop_filtered(
         bus.get(), static_cast<GstClockTime>(time_limit.count()) * GST_MSECOND, wanted));
-    VideoFrames frames = frames_at_sinks(pipeline.get());
-    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-    // Not settled in time, with nothing learnt: nothing can be said for its frames.
-    if (!ended && std::holds_alternative<std::monostate>(frames)) return UnknownFrameSize{};
-    return frames;
+
 }
 
 std::string video_frames_json(const std::optional<FrameSize>& largest) {

@@ -344,7 +344,13 @@ TEST(AssetView, WhatCannotBeViewedAndWhy) {
     EXPECT_EQ(view_of(tree.path("clip.mp4"), "video-frames").status, 404);
     EXPECT_EQ(view_of(tree.path("missing.svg"), "picture").status, 404);
     EXPECT_EQ(view_of(tree.file("a.svg", "not a document"), "picture").status, 422);
-    EXPECT_EQ(view_of(tree.file("a.mp4", test::png_head(16, 16)), "video-frames").status, 422);
+    // A picture named .mp4 decodes as a one-frame video. Whether a parser of its own format is
+    // installed decides whether its size is known: refused without one, its true size with one.
+    const auto picture = view_of(tree.file("a.mp4", test::png_head(16, 16)), "video-frames");
+    if (picture.status == 200)
+        EXPECT_EQ(text_body(picture), R"({"video":{"width":16,"height":16}})");
+    else
+        EXPECT_EQ(picture.status, 422);
     EXPECT_EQ(view_of(tree.file("a.txt", "text"), "thumbnail").status, 400);
     // A document too large to draw is not read at all.
     const auto large = tree.file("large.svg", "<svg");

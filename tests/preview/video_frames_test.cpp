@@ -40,12 +40,16 @@ TEST(VideoFrames, NoVideoOrNothingReadableOrAStreamOfUnknownSize) {
     test::TempTree tree;
     EXPECT_EQ(frames_of(tree.file("tone.wav", test::silent_wav())), R"({"video":null})");
     EXPECT_EQ(frames_of(tree.file("notes.mp4", "no media at all\n")), R"({"video":null})");
-    // A picture is decoded as a one-frame video, and nothing parses its size here: not vouched
-    // for.
+    // A picture is decoded as a one-frame video. Where no parser of its format is installed its
+    // size is not known, and it is not vouched for; where one is, it is vouched for with its true
+    // size and no other.
     const auto picture = frames_of(tree.file("picture.mp4", test::png_head(23000, 23000)));
-    ASSERT_FALSE(picture.has_value());
-    EXPECT_EQ(std::get<platform::HelperExited>(picture.error()).code,
-              platform::HELPER_UNREADABLE_INPUT);
+    if (picture.has_value()) {
+        EXPECT_EQ(*picture, R"({"video":{"width":23000,"height":23000}})");
+    } else {
+        EXPECT_EQ(std::get<platform::HelperExited>(picture.error()).code,
+                  platform::HELPER_UNREADABLE_INPUT);
+    }
 }
 
 }  // namespace
