@@ -18,6 +18,8 @@ packages=(
   # The preview helpers: SVG pictures drawn by librsvg, video frame sizes read by GStreamer's
   # demuxers and parsers.
   librsvg2-dev libgstreamer1.0-dev
+  # What shuts the preview helpers in: a seccomp filter against every socket.
+  libseccomp-dev
   xvfb xauth openbox dbus-x11 xdg-utils
   x11-utils xdotool
   # The end-to-end tests' password-protected PDF.

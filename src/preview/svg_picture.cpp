@@ -1,6 +1,7 @@
 #include "preview/svg_picture.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
@@ -64,6 +65,11 @@ PictureSize picture_size_for(const DeclaredSize& declared, int max_side) {
     if (declared.in_pixels && has_shape) scale = std::min(scale, 1.0);
     return {std::min(max_side, side_in_pixels(width * scale)),
             std::min(max_side, side_in_pixels(height * scale))};
+}
+
+std::expected<void, std::string> load_font_tables() {
+    if (FcInit() == FcFalse) return std::unexpected("the font configuration could not be loaded");
+    return {};
 }
 
 std::expected<std::string, std::string> draw_svg_as_png(std::string_view svg, int max_side) {

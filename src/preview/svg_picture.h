@@ -28,6 +28,10 @@ struct DeclaredSize {
 // one, its view box's proportions (a square without one either) grown or shrunk to fit it.
 PictureSize picture_size_for(const DeclaredSize& declared, int max_side = MAX_PICTURE_SIDE);
 
+// Loads the font configuration and the tables of installed fonts, which may live in the user's
+// cache, before the drawing helper is shut in with its document. Fails with the reason.
+std::expected<void, std::string> load_font_tables();
+
 // Draws an SVG document as a PNG (picture_size_for above). The document is read from memory
 // with no address of its own, so it can reach nothing outside itself: no file, no network
 // address, only `data:` URLs. Fails with the reason when it cannot be read or drawn, which

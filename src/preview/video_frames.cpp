@@ -51,6 +51,22 @@ VideoFrames larger(const VideoFrames& a, const VideoFrames& b) {
     return area(*first) >= area(*second) ? a : b;
 }
 
+// What parsebin is told to do with a factory it would try next (its own enum's values).
+constexpr int AUTOPLUG_TRY = 0;
+constexpr int AUTOPLUG_SKIP = 2;
+
+// Only demuxers and parsers of the file's own bytes: an adaptive demuxer (a streaming playlist
+// or manifest) fetches the segments its file names, and a network one listens for packets.
+int only_own_bytes(GstElement*, GstPad*, GstCaps*, GstElementFactory* factory, gpointer) {
+    const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+    const std::string_view kind = klass != nullptr ? klass : "";
+    const bool reads_bytes = kind.find("Demux") != std::string_view::npos ||
+                             kind.find("Parser") != std::string_view::npos;
+    const bool fetches = kind.find("Adaptive") != std::string_view::npos ||
+                         kind.find("Network") != std::string_view::npos;
+    return reads_bytes && !fetches ? AUTOPLUG_TRY : AUTOPLUG_SKIP;
+}
+
 // Every stream the parsers find ends in a sink that takes its first buffer and nothing more,
 // so the pipeline settles once each stream's caps are known, and no decoder is ever added.
 void end_in_sink(GstElement*, GstPad* pad, gpointer data) {
@@ -100,13 +116,16 @@ bool is_picture(GstElement* parse) {
 
 }  // namespace
 
+std::expected<void, std::string> start_media_framework() {
+    GError* init_error = nullptr;
+    if (gst_init_check(nullptr, nullptr, &init_error)) return {};
+    const ErrorPtr error(init_error);
+    return std::unexpected(error ? error->message : "the media framework did not start");
+}
+
 std::expected<VideoFrames, std::string> read_video_frames(const std::string& path,
                                                           std::chrono::milliseconds time_limit) {
-    GError* init_error = nullptr;
-    if (!gst_init_check(nullptr, nullptr, &init_error)) {
-        const ErrorPtr error(init_error);
-        return std::unexpected(error ? error->message : "the media framework did not start");
-    }
+    if (auto started = start_media_framework(); !started) return std::unexpected(started.error());
     const ElementPtr pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr))));
     GstElement* source = gst_element_factory_make("filesrc", nullptr);
     GstElement* parse = gst_element_factory_make("parsebin", nullptr);
@@ -116,6 +135,7 @@ std::expected<VideoFrames, std::string> read_video_frames(const std::string& pat
         return std::unexpected("the media framework lacks filesrc or parsebin");
     }
     g_object_set(source, "location", path.c_str(), nullptr);
+    g_signal_connect(parse, "autoplug-select", G_CALLBACK(only_own_bytes), nullptr);
     gst_bin_add_many(GST_BIN(pipeline.get()), source, parse, nullptr);
     gst_element_link(source, parse);
     g_signal_connect(parse, "pad-added", G_CALLBACK(end_in_sink), pipeline.get());
@@ -126,7 +146,17 @@ std::expected<VideoFrames, std::string> read_video_frames(const std::string& pat
         static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR | GST_MESSAGE_EOS);
     const MessagePtr ended(gst_bus_timed_pop_filtered(
         bus.get(), static_cast<GstClockTime>(time_limit.count()) * GST_MSECOND, wanted));
-
+    VideoFrames frames = frames_at_sinks(pipeline.get());
+    const bool picture = is_picture(parse);
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    if (std::holds_alternative<std::monostate>(frames)) {
+        // Not settled in time, with nothing learnt: nothing can be said for its frames.
+        if (!ended) return UnknownFrameSize{};
+        // A picture whose parser gave up on it (a picture's parser wants its whole frame) still
+        // decodes to a frame as large as it says.
+        if (picture) return UnknownFrameSize{};
+    }
+    return frames;
 }
 
 std::string video_frames_json(const std::optional<FrameSize>& largest) {

@@ -1,12 +1,16 @@
 // The frame-size reader is tried as the window runs it, as its own program: GStreamer leaves
 // what it allocates at start to the end of the process, which the sanitizers' leak check
 // would take for leaks of the tests.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <utility>
 
 #include "platform/helper_process.h"
 #include "platform/read_file.h"
+#include "support/loopback_listener.h"
 #include "support/media_files.h"
 #include "support/temp_tree.h"
 
@@ -49,6 +53,27 @@ TEST(VideoFrames, NoVideoOrNothingReadableOrAStreamOfUnknownSize) {
     } else {
         EXPECT_EQ(std::get<platform::HelperExited>(picture.error()).code,
                   platform::HELPER_UNREADABLE_INPUT);
+    }
+}
+
+TEST(VideoFrames, APlaylistOrManifestReachesNothingItNames) {
+    test::TempTree tree;
+    test::LoopbackListener listener;
+    const std::string segment = fmt::format("http://127.0.0.1:{}/seg0.ts", listener.port());
+    const std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n" + segment +
+                                 "\n#EXT-X-ENDLIST\n";
+    const std::string manifest = fmt::format(
+        R"(<?xml version="1.0"?><MPD xmlns="urn:mpeg:dash:schema:mpd:2011" type="static" )"
+        R"(mediaPresentationDuration="PT10S" minBufferTime="PT1S"><Period><AdaptationSet )"
+        R"(mimeType="video/mp2t"><Representation id="1" bandwidth="1000" width="320" )"
+        R"(height="240"><BaseURL>{}</BaseURL></Representation></AdaptationSet></Period></MPD>)",
+        segment);
+    for (const auto& [name, content] : {std::pair{"playlist.mp4", playlist},
+                                        std::pair{"manifest.mp4", manifest}}) {
+        SCOPED_TRACE(name);
+        // Whatever it answers of the file itself, nothing it names is fetched.
+        (void)frames_of(tree.file(name, content));
+        EXPECT_EQ(listener.connections(), 0);
     }
 }
 

@@ -36,5 +36,9 @@ preview::HelperAnswer draw_input() {
 }  // namespace
 
 int main() {
-    return preview::run_helper_program("kelvo-svg-picture", LIMITS, draw_input);
+    return preview::run_helper_program({.name = "kelvo-svg-picture",
+                                        .limits = LIMITS,
+                                        .prepare = preview::load_font_tables,
+                                        .also_readable = {},
+                                        .work = draw_input});
 }

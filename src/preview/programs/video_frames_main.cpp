@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <variant>
 
 #include "platform/entry_at.h"
@@ -25,6 +26,9 @@ constexpr platform::HelperLimits LIMITS{.memory_bytes = 512ull * 1024 * 1024,
 // answer.
 constexpr std::chrono::milliseconds TIME_LIMIT{8000};
 
+// Its input, as the one file besides the system's that it may open once shut in.
+const std::string INPUT_BY_NAME = "/proc/self/fd/0";
+
 preview::HelperRefusal refusal(int exit_code, std::string reason) {
     return {exit_code, std::move(reason)};
 }
@@ -38,7 +42,7 @@ preview::HelperAnswer read_input() {
     }
     // The descriptor, reopened: the framework reads a file by name, and this name leads to
     // that file and no other, whatever its path leads to by now.
-    const auto frames = preview::read_video_frames("/proc/self/fd/0", TIME_LIMIT);
+    const auto frames = preview::read_video_frames(INPUT_BY_NAME, TIME_LIMIT);
     if (!frames) return std::unexpected(refusal(platform::HELPER_BROKEN, frames.error()));
     if (std::holds_alternative<preview::UnknownFrameSize>(*frames)) {
         return std::unexpected(
@@ -51,5 +55,9 @@ preview::HelperAnswer read_input() {
 }  // namespace
 
 int main() {
-    return preview::run_helper_program("kelvo-video-frames", LIMITS, read_input);
+    return preview::run_helper_program({.name = "kelvo-video-frames",
+                                        .limits = LIMITS,
+                                        .prepare = preview::start_media_framework,
+                                        .also_readable = {INPUT_BY_NAME},
+                                        .work = read_input});
 }
