@@ -36,6 +36,10 @@ std::vector<ShellOperation> granted_operations() {
         {"dialog", "message"},
         {"dialog", "confirm"},
         {"dialog", "ask"},
+        // A file's preview, shown by a web view of its own over the page's dialog.
+        {"preview", "open"},
+        {"preview", "place"},
+        {"preview", "close"},
     };
 }
 

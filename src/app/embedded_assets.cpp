@@ -27,7 +27,9 @@ std::expected<std::string, std::string> EmbeddedAssets::load(const EmbeddedAsset
 }
 
 std::string_view page_path_for(std::string_view url_path) noexcept {
-    return url_path == "/" ? std::string_view("/index.html") : url_path;
+    if (url_path == "/") return "/index.html";
+    if (url_path == PREVIEW_PAGE_PATH) return "/preview.html";
+    return url_path;
 }
 
 }  // namespace kelvo

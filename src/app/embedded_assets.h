@@ -36,7 +36,11 @@ class EmbeddedAssets {
     std::span<const EmbeddedAsset> entries_;
 };
 
-// The URL path of the page's own scheme that names an entry: "/" is the start page.
+// The page a file's preview is shown in, by a web view of its own.
+inline constexpr std::string_view PREVIEW_PAGE_PATH = "/preview";
+
+// The URL path of the page's own scheme that names an entry: "/" is the start page, and
+// PREVIEW_PAGE_PATH the preview's page.
 std::string_view page_path_for(std::string_view url_path) noexcept;
 
 // The page build as generated into the program by tools/embed-assets. Only the program's

@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -10,17 +11,31 @@
 #include "shell/page_failure_dialog.h"
 #include "shell/page_scheme.h"
 #include "shell/web_context.h"
+#include "app/page_memory_limit.h"
+#include "platform/memory.h"
+#include "platform/processes.h"
 
 namespace kelvo::shell {
 
 namespace {
 
 // Why the page's process ended, for the log; only ends that are failures are asked about.
-const char* end_of_page_process(WebKitWebProcessTerminationReason reason, bool froze) {
-    if (froze) return "stood still and was ended";
-    if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) return "passed its memory limit";
+const char* end_of_page_process(WebKitWebProcessTerminationReason reason,
+                                std::optional<WatchedEnd> watched) {
+    if (watched == WatchedEnd::stood_still) return "stood still and was ended";
+    if (watched == WatchedEnd::over_memory || reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
+        return "passed its memory limit";
     return "crashed";
 }
+
+// The system's name of the web view's content processes (their program's name, cut to 15).
+constexpr std::string_view WEB_PROCESS_NAME = "WebKitWebProces";
+
+// The web view reports an unanswered key or click after 3 s; a page has stood still for good
+// once it has left the program's question unanswered for 10 s more. A page doing real work
+// stalls for far less (its heavy parsing runs in workers), even on a machine whose every
+// processor is busy; a user facing a dead window will not wait much longer.
+constexpr std::chrono::seconds PAGE_SILENCE_LIMIT{13};
 
 GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
     constexpr int side = WindowIcon::SIDE;
@@ -92,7 +107,12 @@ void Application::create_window() {
 void Application::create_web_view() {
     g_autoptr(WebKitWebContext) web_context = make_web_context(context_.identity.identifier);
     register_page_scheme(web_context, context_);
-    if (context_.asset_protocol.enabled) register_asset_scheme(web_context);
+    // A file is read only by the preview it was opened for, never by the page itself.
+    if (context_.asset_protocol.enabled) {
+        register_asset_scheme(web_context, [this](WebKitWebView* requester, std::string_view path) {
+            return previews_ && previews_->may_read(requester, path);
+        });
+    }
     if (builder_.automation_) {
         webkit_web_context_set_automation_allowed(web_context, TRUE);
         g_signal_connect(web_context, "automation-started",
@@ -116,18 +136,30 @@ void Application::create_web_view() {
         webkit_web_view_set_background_color(view_, &clear);
     }
     queue_ = std::make_shared<PageQueue>(view_);
-    bridge_ =
-        std::make_unique<Bridge>(builder_.bridge_key_, context_.grants, queue_, *window_operations_,
-                                 window_, builder_.dialog_plugin_, builder_.command_handler_);
+    overlay_ = GTK_OVERLAY(gtk_overlay_new());
+    previews_ = std::make_unique<PreviewHost>(PreviewHost::Setup{
+        .overlay = overlay_,
+        .page = view_,
+        .context = web_context,
+        .automation = builder_.automation_,
+        .page_process = [this] { return page_watch_ ? page_watch_->process() : 0; }});
+    bridge_ = std::make_unique<Bridge>(builder_.bridge_key_, context_.grants, queue_,
+                                       *window_operations_, *previews_, window_,
+                                       builder_.dialog_plugin_, builder_.command_handler_);
     bridge_->attach(content, view_);
     guard_navigation(view_);
-    frozen_page_watch_ = std::make_unique<FrozenPageWatch>(view_);
+    const std::uint64_t memory_limit =
+        std::uint64_t{page_memory_limit_mib(platform::physical_memory_bytes())} * 1024 * 1024;
+    page_watch_ = std::make_unique<WebProcessWatch>(
+        view_, WebProcessWatch::Limits{PAGE_SILENCE_LIMIT, memory_limit});
     window_operations_->watch_pointer(GTK_WIDGET(view_));
     g_signal_connect(view_, "load-changed", G_CALLBACK(&Application::on_load_changed), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&Application::on_web_process_gone),
                      this);
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_container_add(GTK_CONTAINER(overlay_), GTK_WIDGET(view_));
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(overlay_));
     gtk_widget_show(GTK_WIDGET(view_));
+    gtk_widget_show(GTK_WIDGET(overlay_));
     // Realized but normally not shown: the page shows the window once it has rendered.
     gtk_widget_realize(GTK_WIDGET(window_));
     if (context_.window.visible) gtk_widget_show(GTK_WIDGET(window_));
@@ -144,12 +176,22 @@ int Application::run_event_loop() {
 }
 
 void Application::on_destroy(GtkWidget*, gpointer self) {
-    static_cast<Application*>(self)->queue_->close();
+    auto* app = static_cast<Application*>(self);
+    app->previews_->close();
+    app->queue_->close();
     gtk_main_quit();
 }
 
 void Application::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-    if (event == WEBKIT_LOAD_COMMITTED) static_cast<Application*>(self)->queue_->start_new_page();
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* app = static_cast<Application*>(self);
+    app->queue_->start_new_page();
+    // A new page has no preview dialog for a preview to lie over.
+    app->previews_->close();
+    // Its process is the youngest of the web view's content processes: any other is one that
+    // was ended and has not quite gone yet.
+    const auto processes = platform::child_processes_named(::getpid(), WEB_PROCESS_NAME);
+    app->page_watch_->watch(processes.empty() ? 0 : processes.back());
 }
 
 // A dead page process leaves its last frame on screen with nothing behind it, the title bar's
@@ -159,11 +201,13 @@ void Application::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminatio
                                       gpointer self) {
     auto* app = static_cast<Application*>(self);
     app->queue_->start_new_page();
-    const bool froze = app->frozen_page_watch_->claim_end();
+    app->previews_->close();
+    const auto watched = app->page_watch_->claim_end();
     // Any other end the program asked for itself is no failure, and what follows it is its own
     // choice.
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API && !froze) return;
-    std::fprintf(stderr, "kelvo-search: the page's process %s\n", end_of_page_process(reason, froze));
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API && !watched) return;
+    std::fprintf(stderr, "kelvo-search: the page's process %s\n",
+                 end_of_page_process(reason, watched));
     std::fflush(stderr);
     if (app->page_failures_.record(CrashWindow::Clock::now())) {
         close_after_page_failures(app->window_);

@@ -12,8 +12,9 @@
 #include "dispatcher.h"
 #include "shell/bridge.h"
 #include "shell/color_scheme_follower.h"
-#include "shell/frozen_page_watch.h"
 #include "shell/page_queue.h"
+#include "shell/preview_host.h"
+#include "shell/web_process_watch.h"
 #include "shell/window_operations.h"
 
 namespace kelvo::shell {
@@ -70,12 +71,15 @@ class Application {
     AppBuilder builder_;
     ApplicationContext context_;
     GtkWindow* window_ = nullptr;
+    // The page's view, with a file's preview laid over it while one is open.
+    GtkOverlay* overlay_ = nullptr;
     WebKitWebView* view_ = nullptr;
     std::shared_ptr<PageQueue> queue_;
     std::unique_ptr<WindowOperations> window_operations_;
+    std::unique_ptr<PreviewHost> previews_;
     std::unique_ptr<Bridge> bridge_;
     std::unique_ptr<ColorSchemeFollower> color_scheme_;
-    std::unique_ptr<FrozenPageWatch> frozen_page_watch_;
+    std::unique_ptr<WebProcessWatch> page_watch_;
     CrashWindow page_failures_;
 };
 

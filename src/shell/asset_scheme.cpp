@@ -102,7 +102,13 @@ void on_read(GObject*, GAsyncResult* result, gpointer) {
     }
 }
 
-void serve_asset(WebKitURISchemeRequest* request, gpointer) {
+void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
+    const auto& access = *static_cast<const AssetAccess*>(data);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    if (!access(webkit_uri_scheme_request_get_web_view(request), path != nullptr ? path : "")) {
+        finish_request(request, 403, "text/plain; charset=utf-8", std::string("Forbidden"), {});
+        return;
+    }
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (method != nullptr && std::string_view(method) == "OPTIONS") {
         auto answer = answer_asset_preflight(request_header(request, "Origin"), PAGE_ORIGIN);
@@ -111,7 +117,6 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
         return;
     }
     auto* job = new AssetJob(request);
-    const char* path = webkit_uri_scheme_request_get_path(request);
     job->url_path = path != nullptr ? path : "";
     job->range_header = request_header(request, "Range");
     job->origin_header = request_header(request, "Origin");
@@ -124,8 +129,10 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
 
 }  // namespace
 
-void register_asset_scheme(WebKitWebContext* context) {
-    webkit_web_context_register_uri_scheme(context, ASSET_SCHEME, serve_asset, nullptr, nullptr);
+void register_asset_scheme(WebKitWebContext* context, AssetAccess access) {
+    webkit_web_context_register_uri_scheme(
+        context, ASSET_SCHEME, serve_asset, new AssetAccess(std::move(access)),
+        [](gpointer data) { delete static_cast<AssetAccess*>(data); });
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, ASSET_SCHEME);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, ASSET_SCHEME);

@@ -79,7 +79,10 @@ void Bridge::dispatch(JSCValue* value, WebKitScriptMessageReply* reply) {
                            return;
                        }
                        auto answer =
-                           window_operations_.perform(route.operation.operation, call->args);
+                           route.operation.plugin == "preview"
+                               ? previews_.perform(route.operation.operation, call->args,
+                                                   make_channel_resolver(queue_))
+                               : window_operations_.perform(route.operation.operation, call->args);
                        if (answer) {
                            responder->resolve(std::move(*answer));
                        } else {

@@ -8,6 +8,7 @@
 #include "app/app_context.h"
 #include "dispatcher.h"
 #include "shell/page_queue.h"
+#include "shell/preview_host.h"
 #include "shell/window_operations.h"
 
 namespace kelvo::shell {
@@ -21,12 +22,13 @@ class Bridge {
 
     // Without a handler no command name is known; without the dialog plug-in no dialog opens.
     Bridge(std::string key, const PermissionGrants& grants, std::shared_ptr<PageQueue> queue,
-           WindowOperations& window_operations, GtkWindow* window, bool dialogs,
-           CommandHandler handler)
+           WindowOperations& window_operations, PreviewHost& previews, GtkWindow* window,
+           bool dialogs, CommandHandler handler)
         : key_(std::move(key)),
           grants_(grants),
           queue_(std::move(queue)),
           window_operations_(window_operations),
+          previews_(previews),
           window_(window),
           dialogs_(dialogs),
           handler_(handler) {}
@@ -43,6 +45,7 @@ class Bridge {
     const PermissionGrants& grants_;
     std::shared_ptr<PageQueue> queue_;
     WindowOperations& window_operations_;
+    PreviewHost& previews_;
     GtkWindow* window_;
     bool dialogs_;
     CommandHandler handler_;

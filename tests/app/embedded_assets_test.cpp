@@ -13,6 +13,7 @@ constexpr char INDEX_FILE[] = "\037#\000\370%_x\350z\220B8\021F3\200\201\012\316
 constexpr EmbeddedAsset ENTRIES[] = {
     {"/_app/a.js", {JS_FILE, 18}, 14},
     {"/index.html", {INDEX_FILE, 23}, 36},
+    {"/preview.html", {INDEX_FILE, 23}, 36},
 };
 constexpr EmbeddedAssets ASSETS{ENTRIES};
 
@@ -26,11 +27,12 @@ TEST(EmbeddedAssets, RootAndIndexGiveTheSameDecompressedBytes) {
     EXPECT_EQ(serve("/"), "<!doctype html><title>t</title>hello");
     EXPECT_EQ(serve("/index.html"), serve("/"));
     EXPECT_EQ(serve("/_app/a.js"), "console.log(1)");
+    EXPECT_EQ(serve("/preview"), serve("/preview.html"));
 }
 
 TEST(EmbeddedAssets, LookupIsExact) {
     for (const char* path : {"/Index.html", "index.html", "/index.html/", "/index", "", "/_app",
-                             "/_app/a.js?x", "//index.html"}) {
+                             "/_app/a.js?x", "//index.html", "/preview/", "/Preview"}) {
         EXPECT_EQ(serve(path), "<not found>") << path;
     }
 }

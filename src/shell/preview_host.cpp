@@ -1,0 +1,243 @@
+#include "shell/preview_host.h"
+
+#include <fmt/format.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/asset_path.h"
+#include "json/json_writer.h"
+#include "platform/processes.h"
+#include "shell/navigation_guard.h"
+#include "shell/page_scheme.h"
+
+namespace kelvo::shell {
+
+namespace {
+
+// What the preview's page may send the program: its status line, nothing else.
+constexpr const char* STATUS_HANDLER = "kelvoPreview";
+constexpr std::size_t MAX_STATUS_LENGTH = 200;
+// The system's name of the web view's content processes (their program's name, cut to 15).
+constexpr std::string_view WEB_PROCESS_NAME = "WebKitWebProces";
+
+std::string event_json(std::string_view event) {
+    return fmt::format(R"({{"event":"{}"}})", event);
+}
+
+// The status line the preview's page sent, if the message is one.
+std::optional<std::string> status_of(JSCValue* value) {
+    if (value == nullptr || !jsc_value_is_string(value)) return std::nullopt;
+    g_autofree char* text = jsc_value_to_string(value);
+    const auto message = nlohmann::json::parse(text != nullptr ? text : "", nullptr, false);
+    if (!message.is_object()) return std::nullopt;
+    const auto status = message.find("status");
+    if (status == message.end() || !status->is_string()) return std::nullopt;
+    auto line = status->get<std::string>();
+    if (line.size() > MAX_STATUS_LENGTH) return std::nullopt;
+    return line;
+}
+
+// Kills `process` if it is still one of this program's web processes (its number cannot have
+// been taken by another process: until this program reaps it, it names the dead one).
+void end_web_process(pid_t process) {
+    const auto processes = platform::child_processes_named(::getpid(), WEB_PROCESS_NAME);
+    if (std::find(processes.begin(), processes.end(), process) != processes.end())
+        ::kill(process, SIGKILL);
+}
+
+}  // namespace
+
+struct PreviewHost::Open {
+    PreviewRequest request;
+    std::shared_ptr<streaming::Channel> events;
+    WebKitUserContentManager* content = nullptr;
+    WebKitWebView* view = nullptr;
+    std::unique_ptr<WebProcessWatch> watch;
+
+    void send(std::string json) const {
+        if (events) (void)events->send(std::move(json));
+    }
+};
+
+PreviewHost::PreviewHost(Setup setup) : setup_(std::move(setup)) {}
+
+PreviewHost::~PreviewHost() {
+    close();
+}
+
+std::expected<std::string, std::string> PreviewHost::perform(std::string_view operation,
+                                                             const nlohmann::json& args,
+                                                             const ChannelResolver& channels) {
+    if (operation == "open") {
+        auto request = read_preview_request(args);
+        if (!request) return std::unexpected(request.error());
+        const auto on_event = args.find("onEvent");
+        if (on_event == args.end()) return std::unexpected("The preview needs a channel `onEvent`");
+        auto events = channels(*on_event);
+        if (!events) return std::unexpected(events.error());
+        if (auto opened = open(*request, std::move(*events)); !opened)
+            return std::unexpected(opened.error());
+        return "null";
+    }
+    if (operation == "place") {
+        const auto where = read_preview_place(args);
+        if (!where) return std::unexpected(where.error());
+        place(*where);
+        return "null";
+    }
+    if (operation == "close") {
+        close();
+        return "null";
+    }
+    return std::unexpected(fmt::format("plugin:preview|{} not found", operation));
+}
+
+bool PreviewHost::may_read(WebKitWebView* requester, std::string_view url_path) const {
+    if (!open_ || requester == nullptr || requester != open_->view) return false;
+    const auto path = asset_path_from_url_path(url_path);
+    return path && *path == open_->request.path;
+}
+
+pid_t PreviewHost::process() const noexcept {
+    return open_ && open_->watch ? open_->watch->process() : 0;
+}
+
+std::expected<void, std::string> PreviewHost::open(const PreviewRequest& request,
+                                                   std::shared_ptr<streaming::Channel> events) {
+    close();
+    auto open = std::make_unique<Open>();
+    open->request = request;
+    open->events = std::move(events);
+    open->content = webkit_user_content_manager_new();
+    g_signal_connect(open->content, (std::string("script-message-received::") + STATUS_HANDLER).c_str(),
+                     G_CALLBACK(&PreviewHost::on_status), this);
+    webkit_user_content_manager_register_script_message_handler(open->content, STATUS_HANDLER);
+
+    // The page's own rules: no window opened by script, no gestures, local media by file URL,
+    // the inspector and console only for the test executable.
+    g_autoptr(WebKitSettings) settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, setup_.automation);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, setup_.automation);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    allow_media_from_local_files(setup_.context, settings);
+
+    // Not related to the page's view, so it gets a web process of its own.
+    open->view = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", setup_.context, "user-content-manager", open->content,
+        "settings", settings, "is-controlled-by-automation", setup_.automation, nullptr));
+    guard_navigation(open->view);
+    open->watch = std::make_unique<WebProcessWatch>(
+        open->view, WebProcessWatch::Limits{SILENCE_LIMIT, MEMORY_LIMIT_BYTES});
+    open->watch->on_end([this](WatchedEnd why) {
+        stopped(why == WatchedEnd::over_memory ? "memory" : "frozen");
+    });
+    g_signal_connect(open->view, "load-changed", G_CALLBACK(&PreviewHost::on_load_changed), this);
+    g_signal_connect(open->view, "web-process-terminated",
+                     G_CALLBACK(&PreviewHost::on_process_gone), this);
+    g_signal_connect(open->view, "key-press-event", G_CALLBACK(&PreviewHost::on_key_press), this);
+
+    GtkWidget* widget = GTK_WIDGET(open->view);
+    gtk_widget_set_halign(widget, GTK_ALIGN_START);
+    gtk_widget_set_valign(widget, GTK_ALIGN_START);
+    gtk_overlay_add_overlay(setup_.overlay, widget);
+    open_ = std::move(open);
+    place(request.place);
+    gtk_widget_show(widget);
+    webkit_web_view_load_uri(open_->view, preview_page_uri(PAGE_ORIGIN, request).c_str());
+    return {};
+}
+
+void PreviewHost::place(const PreviewPlace& where) {
+    if (!open_) return;
+    GtkWidget* widget = GTK_WIDGET(open_->view);
+    gtk_widget_set_margin_start(widget, where.x);
+    gtk_widget_set_margin_top(widget, where.y);
+    gtk_widget_set_size_request(widget, std::max(where.width, 1), std::max(where.height, 1));
+}
+
+void PreviewHost::close() {
+    if (!open_) return;
+    const auto open = std::move(open_);
+    g_signal_handlers_disconnect_by_data(open->view, this);
+    g_signal_handlers_disconnect_by_data(open->content, this);
+    const pid_t process = open->watch->process();
+    (void)open->watch->claim_end();
+    open->watch.reset();
+    // A process whose view goes is asked to close its page, which one caught in a loop never
+    // does: it is killed as soon as its view has gone. Killed while its view is there, its end
+    // would be reported as the view's process failing, which the test executable's driver takes
+    // for the end of its session. Unknown, it is ended through its view.
+    if (process == 0) webkit_web_view_terminate_web_process(open->view);
+    const bool had_focus = gtk_widget_has_focus(GTK_WIDGET(open->view));
+    gtk_widget_destroy(GTK_WIDGET(open->view));
+    g_object_unref(open->content);
+    if (process > 0) end_web_process(process);
+    if (had_focus) gtk_widget_grab_focus(GTK_WIDGET(setup_.page));
+}
+
+// The page is told why, and the preview's view goes; the page keeps the dialog open to say so.
+void PreviewHost::stopped(const char* reason) {
+    if (!open_) return;
+    const auto events = open_->events;
+    close();
+    if (events) (void)events->send(fmt::format(R"({{"event":"stopped","reason":"{}"}})", reason));
+}
+
+void PreviewHost::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    auto* host = static_cast<PreviewHost*>(self);
+    if (!host->open_ || view != host->open_->view) return;
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        // Its process is the web process that is not the page's: the youngest, should the
+        // page's have been started again meanwhile.
+        const pid_t page = host->setup_.page_process ? host->setup_.page_process() : 0;
+        auto processes = platform::child_processes_named(::getpid(), WEB_PROCESS_NAME);
+        std::erase(processes, page);
+        host->open_->watch->watch(processes.empty() ? 0 : processes.back());
+    }
+    // Keys go to the preview from the moment it shows, as they would in any reader.
+    if (event == WEBKIT_LOAD_FINISHED) gtk_widget_grab_focus(GTK_WIDGET(view));
+}
+
+void PreviewHost::on_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                  gpointer self) {
+    auto* host = static_cast<PreviewHost*>(self);
+    if (!host->open_ || view != host->open_->view) return;
+    const auto watched = host->open_->watch->claim_end();
+    if (watched == WatchedEnd::over_memory || reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+        host->stopped("memory");
+    } else if (watched == WatchedEnd::stood_still) {
+        host->stopped("frozen");
+    } else {
+        host->stopped("crashed");
+    }
+}
+
+// Caught before the preview's page sees it, so Escape closes the preview even while that page
+// is stuck.
+gboolean PreviewHost::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self) {
+    auto* host = static_cast<PreviewHost*>(self);
+    if (event->keyval != GDK_KEY_Escape || !host->open_) return FALSE;
+    host->open_->send(event_json("escape"));
+    return TRUE;
+}
+
+void PreviewHost::on_status(WebKitUserContentManager*, WebKitJavascriptResult* message,
+                            gpointer self) {
+    auto* host = static_cast<PreviewHost*>(self);
+    if (!host->open_) return;
+    const char* uri = webkit_web_view_get_uri(host->open_->view);
+    if (uri == nullptr || !is_own_page(uri)) return;
+    const auto status = status_of(webkit_javascript_result_get_js_value(message));
+    if (!status) return;
+    std::string json = R"({"event":"status","text":)";
+    json::append_json_string(json, *status);
+    json += '}';
+    host->open_->send(std::move(json));
+}
+
+}  // namespace kelvo::shell

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "app/preview_request.h"
+#include "dispatcher.h"
+#include "shell/web_process_watch.h"
+
+namespace kelvo::shell {
+
+// A file's preview, shown by a web view of its own laid over the page's preview dialog. Its web
+// process serves that one preview and nothing else: whatever the file makes the decoders in it
+// do (freeze, crash, take memory), the page, with the user's search, goes on in its own process.
+// The process is ended at once when the preview closes, when it stops answering for a few
+// seconds and when it passes its memory limit; the page is then told why.
+//
+// The page asks through "plugin:preview|open", "place" and "close" (docs/bridge.md), and hears
+// back on the channel it opened the preview with: the preview page's status line, that Escape
+// was pressed in the preview, and why the program stopped the preview.
+class PreviewHost {
+  public:
+    struct Setup {
+        GtkOverlay* overlay;       // the preview's view is laid over the page in it
+        WebKitWebView* page;       // the page's own view, which gets the focus back
+        WebKitWebContext* context;  // the page's, for its schemes
+        bool automation;           // the test executable: the preview's page may be driven too
+        // The page's process, never taken for the preview's.
+        std::function<pid_t()> page_process;
+    };
+
+    explicit PreviewHost(Setup setup);
+    ~PreviewHost();
+    PreviewHost(const PreviewHost&) = delete;
+    PreviewHost& operator=(const PreviewHost&) = delete;
+
+    // A "plugin:preview|..." operation: its answer as JSON text, or an error text.
+    std::expected<std::string, std::string> perform(std::string_view operation,
+                                                    const nlohmann::json& args,
+                                                    const ChannelResolver& channels);
+
+    // Whether `requester` may read the file that the local-file URL path `url_path` names: only
+    // the open preview's view may, and only the file it was opened for.
+    bool may_read(WebKitWebView* requester, std::string_view url_path) const;
+
+    // The open preview's process, 0 when none is known.
+    pid_t process() const noexcept;
+
+    // Ends the open preview's process at once and takes its view away; nothing when none is open.
+    void close();
+
+    // The memory a preview's process may hold.
+    static constexpr std::uint64_t MEMORY_LIMIT_BYTES = 1024ull * 1024 * 1024;
+    // The longest a preview's page may leave the program unanswered.
+    static constexpr std::chrono::milliseconds SILENCE_LIMIT{5000};
+
+  private:
+    struct Open;
+
+    std::expected<void, std::string> open(const PreviewRequest& request,
+                                          std::shared_ptr<streaming::Channel> events);
+    void place(const PreviewPlace& place);
+    void stopped(const char* reason);
+
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static void on_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                gpointer self);
+    static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer self);
+    static void on_status(WebKitUserContentManager*, WebKitJavascriptResult* message,
+                          gpointer self);
+
+    Setup setup_;
+    std::unique_ptr<Open> open_;
+};
+
+}  // namespace kelvo::shell
