@@ -78,11 +78,33 @@ export function webProcessesMiB() {
 	return ownProcesses('WebKitWebProces').reduce((sum, pid) => sum + (memoryOf(pid)?.rssMiB ?? 0), 0);
 }
 
-/** The one web content process of the program; throws when there is not exactly one. */
+/** When the process started, in clock ticks since the machine booted. */
+function startOf(pid) {
+	const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+	return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+}
+
+/** The program's running web content processes, the oldest (the page's) first. */
+function webProcesses() {
+	return ownProcesses('WebKitWebProces')
+		.filter((pid) => isRunning(pid))
+		.sort((a, b) => startOf(a) - startOf(b));
+}
+
+/**
+ * The page's web content process: the program's oldest, since an open file preview has one of
+ * its own, started later. Throws when there is none, or more than the page's and a preview's.
+ */
 export function webProcessPid() {
-	const pids = ownProcesses('WebKitWebProces');
-	if (pids.length !== 1) throw new Error(`expected one web process, found ${pids.length}`);
+	const pids = webProcesses();
+	if (pids.length < 1 || pids.length > 2) throw new Error(`expected one or two web processes, found ${pids.length}`);
 	return pids[0];
+}
+
+/** The open file preview's web content process, or null when no preview has one. */
+export function previewProcessPid() {
+	const pids = webProcesses();
+	return pids.length === 2 ? pids[1] : null;
 }
 
 /** The pid of the running program (the test executable); throws when there is not exactly one. */
