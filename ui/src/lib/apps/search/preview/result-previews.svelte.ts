@@ -2,7 +2,7 @@
 // and what each preview has loaded. A preview answers only its latest opening; anything that
 // arrives for an earlier one (closed or replaced meanwhile) is dropped, so one file's contents
 // never show under another file's name.
-import { convertFileSrc, mediaFileSrc } from '$lib/shell/bridge';
+import { convertFileSrc, mediaFileSrc } from '$lib/shell/file-urls';
 import type { SearchController } from '../controller/search-state';
 import type { SearchResult } from '../results/search-result';
 import { currentPathStyle, toBackendPath, type PathStyle } from '../form/paths';
