@@ -59,7 +59,10 @@ export const PAGE_CALLS = [
 	'plugin:dialog|open',
 	'plugin:dialog|save',
 	'plugin:dialog|message',
-	'plugin:dialog|confirm'
+	'plugin:dialog|confirm',
+	'plugin:preview|open',
+	'plugin:preview|place',
+	'plugin:preview|close'
 ] as const;
 
 export type PageCall = (typeof PAGE_CALLS)[number];
