@@ -11,9 +11,14 @@ export interface ViewHost {
 	hide(): void;
 }
 
+/**
+ * The element's rectangle with its edges on whole CSS pixels, where the shell lays a native view:
+ * rounding the edges rather than the size keeps the view's far edge where the element's is.
+ */
 export function rectOf(element: Element): ViewRect {
-	const { x, y, width, height } = element.getBoundingClientRect();
-	return { x, y, width, height };
+	const { left, top, right, bottom } = element.getBoundingClientRect();
+	const [x, y] = [Math.round(left), Math.round(top)];
+	return { x, y, width: Math.round(right) - x, height: Math.round(bottom) - y };
 }
 
 /** Shows the view over the element while it is in the page, and hides it as the element goes. */
