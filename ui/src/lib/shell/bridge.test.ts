@@ -1,8 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
 	appWindow,
-	convertFileSrc,
-	mediaFileSrc,
 	createChannel,
 	dialogs,
 	invoke,
@@ -133,7 +131,7 @@ describe('channels', () => {
 	});
 });
 
-describe('platform and local files', () => {
+describe('platform', () => {
 	it.each([
 		['linux', 'linux'],
 		['windows', 'windows'],
@@ -141,16 +139,5 @@ describe('platform and local files', () => {
 	] as const)('shell platform %s is taken as %s', (reported, expected) => {
 		installBridge({ platform: reported });
 		expect(platform()).toBe(expected);
-	});
-
-	it('asks the shell for local-file URLs and encodes the whole path without it', () => {
-		expect(convertFileSrc('/tmp/a b/#1.txt')).toBe('asset://localhost/%2Ftmp%2Fa%20b%2F%231.txt');
-		installBridge();
-		expect(convertFileSrc('/x')).toBe('asset://bridge//x');
-	});
-
-	it('writes a file URL for media, each part of the path escaped', () => {
-		expect(mediaFileSrc('/home/me/clips/a b #1?%.webm')).toBe('file:///home/me/clips/a%20b%20%231%3F%25.webm');
-		expect(mediaFileSrc('/música/日本.wav')).toBe('file:///m%C3%BAsica/%E6%97%A5%E6%9C%AC.wav');
 	});
 });

@@ -1,5 +1,6 @@
 // Everything the page asks of the program's window shell goes through this module: commands,
-// progress channels, window operations, native dialogs, local-file URLs and the platform name.
+// channels, window operations (the file preview's own view among them), native dialogs and the
+// platform name.
 // The shell injects `window.__KELVO_BRIDGE__` before the page's own scripts run.
 
 export type Platform = 'linux' | 'windows';
@@ -58,7 +59,10 @@ export const PAGE_CALLS = [
 	'plugin:dialog|open',
 	'plugin:dialog|save',
 	'plugin:dialog|message',
-	'plugin:dialog|confirm'
+	'plugin:dialog|confirm',
+	'plugin:preview|open',
+	'plugin:preview|place',
+	'plugin:preview|close'
 ] as const;
 
 export type PageCall = (typeof PAGE_CALLS)[number];
@@ -78,23 +82,6 @@ export function createChannel<T>(onMessage: (message: T) => void): BridgeChannel
 	const channel = new (requireBridge().Channel)() as BridgeChannel<T>;
 	channel.onmessage = onMessage;
 	return channel;
-}
-
-/** The URL under which the page can load a local file (previews). */
-export function convertFileSrc(path: string, protocol = 'asset'): string {
-	const bridge = currentBridge();
-	if (bridge) return bridge.convertFileSrc(path, protocol);
-	return `${protocol}://localhost/${encodeURIComponent(path)}`;
-}
-
-/**
- * The URL under which the page's audio and video elements play a local file, given its absolute
- * path: the shell's media engine cannot read the `asset` scheme, and the page may use file URLs
- * in media elements (docs/bridge.md), which let the engine stream and seek the file itself. Each
- * part of the path is escaped, so "#", "?" and "%" stay part of a name.
- */
-export function mediaFileSrc(path: string): string {
-	return `file://${path.split('/').map(encodeURIComponent).join('/')}`;
 }
 
 /** The platform the shell reports; paths are written in its style. */

@@ -1,8 +1,9 @@
 // The context menus and previews that the result views share: which is open, for which entry,
-// and what each preview has loaded. A preview answers only its latest opening; anything that
+// and what each preview has to show. A preview answers only its latest opening; anything that
 // arrives for an earlier one (closed or replaced meanwhile) is dropped, so one file's contents
-// never show under another file's name.
-import { convertFileSrc, mediaFileSrc } from '$lib/shell/bridge';
+// never show under another file's name. A file's contents are never read here: the shell shows
+// them in a view of their own (preview-view.ts) over the dialog's body.
+import { themeState } from '$lib/prefs/theme.svelte';
 import type { SearchController } from '../controller/search-state';
 import type { SearchResult } from '../results/search-result';
 import { currentPathStyle, toBackendPath, type PathStyle } from '../form/paths';
@@ -14,11 +15,10 @@ import {
 	type FolderMenuHandlers,
 	type MenuTarget
 } from './menu-controller.svelte';
+import type { PreviewTheme } from './page/preview-request';
+import type { ViewHost } from './preview-placeholder';
 import { previewKindOf, type PreviewKind } from './preview-kind';
-import { TOO_LARGE_TO_PREVIEW } from './failure-message';
-import { imageSourceUrl, loadImagePreview } from './image-file';
-import { checkMediaPreview } from './media-file';
-import { loadTextPreview } from './text-head';
+import { createPreviewView, type PreviewView, type ViewRect } from './preview-view';
 
 /** A row's pointer event: the menu opens at it, and it goes no further than the row. */
 export type RowPointerEvent = Pick<
@@ -30,23 +30,23 @@ export interface ResultPreviewsOptions {
 	/** The controller's operation, which logs its own failures and never rejects. */
 	openInExplorer: SearchController['openInExplorer'];
 	style?: PathStyle;
-	fetchFile?: (input: string, init: RequestInit) => Promise<Response>;
 	loadFolder?: (folder: string) => Promise<FolderPreviewResult>;
+	previewView?: PreviewView;
+	/** The theme the page shows, which a preview's view is opened in. */
+	theme?: () => PreviewTheme;
 }
 
 class FilePreviewState {
 	open = $state(false);
+	/** Counts the openings: each one gets a view of its own. */
+	opening = $state(0);
 	name = $state('');
 	path = $state('');
 	kind = $state<PreviewKind>('unsupported');
-	url = $state('');
-	text = $state('');
-	/** The file goes on past the text shown. */
-	truncated = $state(false);
-	/** An image's bytes, once read whole, as the page's own object URL. */
-	imageUrl = $state('');
-	loading = $state(false);
-	error = $state('');
+	/** The line the preview's view gives for the title bar. */
+	status = $state('');
+	/** Why the preview's view was stopped; empty while it runs. */
+	stopped = $state('');
 }
 
 class FolderPreviewState {
@@ -61,126 +61,62 @@ class FolderPreviewState {
 /** Makes each opening of a preview its own request, so only the latest one may answer. */
 function createRequestGuard() {
 	let current = 0;
-	let abort: AbortController | null = null;
-	/** Drops whatever is in flight. */
-	const cancel = () => {
-		current += 1;
-		abort?.abort();
-		abort = null;
-	};
-	const begin = () => {
-		cancel();
-		const token = current;
-		abort = new AbortController();
-		return { signal: abort.signal, isCurrent: () => token === current };
-	};
-	return { cancel, begin };
-}
-
-/** The one object URL a preview shows at a time; releasing it frees the bytes it holds. */
-function createObjectUrlHolder() {
-	let held = '';
 	return {
-		hold(blob: Blob): string {
-			held = URL.createObjectURL(blob);
-			return held;
-		},
-		release(): void {
-			if (held !== '') URL.revokeObjectURL(held);
-			held = '';
+		/** Drops whatever is in flight. */
+		cancel: () => void (current += 1),
+		begin: () => {
+			const token = ++current;
+			return { isCurrent: () => token === current };
 		}
 	};
 }
 
 export function createResultPreviews(options: ResultPreviewsOptions) {
 	const style = options.style ?? currentPathStyle();
-	const fetchFile = options.fetchFile ?? ((input, init) => fetch(input, init));
 	const loadFolder = options.loadFolder ?? ((folder) => loadFolderEntries(folder, style));
+	const view = options.previewView ?? createPreviewView();
+	const theme = options.theme ?? (() => (themeState.isDarkTheme ? 'dark' : 'light'));
 
 	const folderMenu = createFolderMenuController();
 	const fileMenu = createFileMenuController();
 	const filePreview = new FilePreviewState();
 	const folderPreview = new FolderPreviewState();
-	const fileRequests = createRequestGuard();
-	const images = createObjectUrlHolder();
 	const folderRequests = createRequestGuard();
 
 	const openInExplorer = (path: string) => options.openInExplorer(path);
 
-	async function openFilePreview(path: string, name: string): Promise<void> {
-		const request = fileRequests.begin();
-		images.release();
+	function openFilePreview(path: string, name: string): void {
+		view.close();
 		Object.assign(filePreview, {
 			open: true,
+			opening: filePreview.opening + 1,
 			name,
 			path,
 			kind: previewKindOf(path),
-			url: '',
-			text: '',
-			truncated: false,
-			imageUrl: '',
-			loading: false,
-			error: ''
+			status: '',
+			stopped: ''
 		});
-		if (filePreview.kind === 'unsupported') return;
-		const file = toBackendPath(path, style);
-		const isMedia = filePreview.kind === 'audio' || filePreview.kind === 'video';
-		const fileUrl = convertFileSrc(file);
-		// A player is given its file only once the program has vouched for it.
-		filePreview.url = isMedia ? '' : fileUrl;
-		if (filePreview.kind === 'pdf') return;
-
-		filePreview.loading = true;
-		try {
-			if (isMedia) {
-				const result = await checkMediaPreview(fileUrl, request.signal, fetchFile);
-				if (!request.isCurrent()) return;
-				if (result.ok) filePreview.url = mediaFileSrc(file);
-				else filePreview.error = result.error;
-				return;
-			}
-			if (filePreview.kind === 'image') {
-				const source = imageSourceUrl(filePreview.url, path);
-				const result = await loadImagePreview(source, request.signal, fetchFile);
-				if (!request.isCurrent()) return;
-				if (result.ok) filePreview.imageUrl = images.hold(result.image);
-				else filePreview.error = result.error;
-				return;
-			}
-			const result = await loadTextPreview(filePreview.url, request.signal, fetchFile);
-			if (!request.isCurrent()) return;
-			if (result.ok) {
-				filePreview.text = result.text;
-				filePreview.truncated = result.truncated;
-			} else {
-				filePreview.error = result.error;
-			}
-		} catch {
-			// Aborted: a later opening or a close owns the preview now.
-		} finally {
-			if (request.isCurrent()) filePreview.loading = false;
-		}
-	}
-
-	/** Takes the player away from a video whose frames turned out too large while it loaded. */
-	function refuseVideoFrames(): void {
-		if (!filePreview.open || filePreview.kind !== 'video') return;
-		Object.assign(filePreview, { url: '', loading: false, error: TOO_LARGE_TO_PREVIEW });
 	}
 
 	function closeFilePreview(): void {
-		fileRequests.cancel();
-		images.release();
-		Object.assign(filePreview, {
-			open: false,
-			text: '',
-			truncated: false,
-			imageUrl: '',
-			error: '',
-			url: '',
-			loading: false
-		});
+		view.close();
+		Object.assign(filePreview, { open: false, status: '', stopped: '' });
 	}
+
+	/** Where the dialog's placeholder puts the preview's view: over it, while it is in the page. */
+	const fileContent: ViewHost = {
+		show(rect: ViewRect): void {
+			const { open, kind, path } = filePreview;
+			if (!open || kind === 'unsupported') return;
+			view.open({ path: toBackendPath(path, style), kind, theme: theme() }, rect, {
+				onStatus: (text) => (filePreview.status = text),
+				onStopped: (message) => Object.assign(filePreview, { status: '', stopped: message }),
+				onEscape: () => handleKeydown({ key: 'Escape' })
+			});
+		},
+		place: (rect) => view.place(rect),
+		hide: () => view.close()
+	};
 
 	async function openFolderPreview(path: string, name: string): Promise<void> {
 		const request = folderRequests.begin();
@@ -216,6 +152,15 @@ export function createResultPreviews(options: ResultPreviewsOptions) {
 		fileMenu.close();
 	}
 
+	/** Escape closes every open menu and preview at once. */
+	function handleKeydown(event: Pick<KeyboardEvent, 'key'>): void {
+		if (event.key !== 'Escape') return;
+		if (folderMenu.state.open) folderMenu.close();
+		if (fileMenu.state.open) fileMenu.close();
+		if (filePreview.open) closeFilePreview();
+		if (folderPreview.open) closeFolderPreview();
+	}
+
 	const folderHandlers: FolderMenuHandlers = {
 		onPreviewFolder: (target: MenuTarget) => openFolderPreview(target.path, target.name),
 		onOpenInExplorer: (target: MenuTarget) => openInExplorer(target.path)
@@ -245,18 +190,11 @@ export function createResultPreviews(options: ResultPreviewsOptions) {
 		},
 		openFilePreview,
 		closeFilePreview,
-		refuseVideoFrames,
+		fileContent,
 		openFolderPreview,
 		closeFolderPreview,
 		openInExplorer,
-		/** Escape closes every open menu and preview at once. */
-		handleKeydown(event: Pick<KeyboardEvent, 'key'>): void {
-			if (event.key !== 'Escape') return;
-			if (folderMenu.state.open) folderMenu.close();
-			if (fileMenu.state.open) fileMenu.close();
-			if (filePreview.open) closeFilePreview();
-			if (folderPreview.open) closeFolderPreview();
-		}
+		handleKeydown
 	};
 }
 

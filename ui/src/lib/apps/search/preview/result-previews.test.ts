@@ -1,4 +1,5 @@
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { installTestBridge } from '../controller/test-bridge';
 import type { SearchResult } from '../results/search-result';
 import { loadFolderEntries } from './folder-entries';
 import { createFileMenuController, createFolderMenuController } from './menu-controller.svelte';
@@ -17,6 +18,19 @@ const entry = (name: string, is_dir: boolean): SearchResult => ({
 	is_dir,
 	size: 0,
 	modified: '0'
+});
+
+const RECT = { x: 16, y: 80, width: 600, height: 400 };
+
+/** A bridge that answers the preview view's calls and keeps their channels. */
+function previewBridge() {
+	const bridge = installTestBridge();
+	for (const call of ['plugin:preview|open', 'plugin:preview|place', 'plugin:preview|close']) bridge.answer(call, () => null);
+	return bridge;
+}
+
+afterEach(() => {
+	delete window.__KELVO_BRIDGE__;
 });
 
 function deferred<T>() {
@@ -78,87 +92,62 @@ describe('createResultPreviews', () => {
 		expect(previews.fileMenu.state.open).toBe(false);
 	});
 
-	it('loads a text file through its absolute local-file URL', async () => {
-		const fetchFile = vi.fn(async (_url: string, _init: RequestInit) => new Response('hello', { status: 206, headers: { 'Content-Range': 'bytes 0-4/5' } }));
-		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'windows', fetchFile });
-		const opening = previews.openFilePreview('C:/notes/a.txt', 'a.txt');
-		expect(previews.filePreview).toMatchObject({ open: true, kind: 'text', loading: true });
-		await opening;
-		expect(fetchFile.mock.calls[0][0]).toBe(`asset://localhost/${encodeURIComponent('C:\\notes\\a.txt')}`);
-		expect(previews.filePreview).toMatchObject({ text: 'hello', truncated: false, loading: false, error: '' });
+	it('opens the preview’s view over its placeholder only, with the back-end path and the page’s theme', () => {
+		const bridge = previewBridge();
+		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'windows', theme: () => 'dark' });
+		previews.openFilePreview('C:/notes/a.txt', 'a.txt');
+		expect(previews.filePreview).toMatchObject({ open: true, name: 'a.txt', kind: 'text', status: '', stopped: '' });
+		expect(bridge.calls).toEqual([]);
+		previews.fileContent.show(RECT);
+		expect(bridge.callsOf('plugin:preview|open')).toEqual([
+			{ path: 'C:\\notes\\a.txt', kind: 'text', theme: 'dark', ...RECT, onEvent: expect.anything() }
+		]);
+
+		// An unsupported file's notice is the page's own: no view is opened for it.
+		previews.openFilePreview('C:/bin/tool', 'tool');
+		previews.fileContent.show(RECT);
+		expect(bridge.calls.map((call) => call.cmd)).toEqual(['plugin:preview|open', 'plugin:preview|close']);
 	});
 
-	it('gives a player its file URL only once the program has vouched for the file; fetches nothing for PDFs', async () => {
-		const fetchFile = vi.fn(async (_url: string, _init: RequestInit) => new Response('{"video":null}'));
-		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'posix', fetchFile });
-		// The media engine plays local files by their file URLs only.
-		const opening = previews.openFilePreview('/clips/a b.webm', 'a b.webm');
-		expect(previews.filePreview).toMatchObject({ kind: 'video', url: '', loading: true });
-		await opening;
-		expect(fetchFile.mock.calls[0][0]).toBe('asset://localhost/%2Fclips%2Fa%20b.webm?video-frames');
-		expect(previews.filePreview).toMatchObject({ kind: 'video', url: 'file:///clips/a%20b.webm', loading: false });
-		await previews.openFilePreview('/music/a.wav', 'a.wav');
-		expect(previews.filePreview).toMatchObject({ kind: 'audio', url: 'file:///music/a.wav' });
-
-		fetchFile.mockClear();
-		await previews.openFilePreview('/docs/a.pdf', 'a.pdf');
-		expect(previews.filePreview).toMatchObject({ kind: 'pdf', url: 'asset://localhost/%2Fdocs%2Fa.pdf' });
-		await previews.openFilePreview('/bin/tool', 'tool');
-		expect(previews.filePreview).toMatchObject({ kind: 'unsupported', url: '' });
-		expect(fetchFile).not.toHaveBeenCalled();
-	});
-
-	it('gives a player nothing of a file the program refused, and takes it away from frames found too large', async () => {
-		const fetchFile = vi.fn(async (_url: string, _init: RequestInit) => new Response('Not a file', { status: 404 }));
-		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'posix', fetchFile });
-		await previews.openFilePreview('/pipes/clip.mp4', 'clip.mp4');
-		expect(previews.filePreview).toMatchObject({ url: '', loading: false, error: 'Failed to read file (404)' });
-
-		fetchFile.mockResolvedValue(new Response('{"video":{"width":320,"height":240}}'));
-		await previews.openFilePreview('/clips/lying.webm', 'lying.webm');
-		previews.refuseVideoFrames();
-		expect(previews.filePreview).toMatchObject({ open: true, url: '', error: 'This file is too large to preview.' });
-	});
-
-	it('shows an image from its bytes read whole, and lets them go when the preview closes', async () => {
-		const created = vi.fn(() => 'blob:kelvo://localhost/1');
-		const revoked = vi.fn();
-		vi.stubGlobal('URL', Object.assign(class extends URL {}, { createObjectURL: created, revokeObjectURL: revoked }));
-		// A GIF of 1 × 1 pixels, as far as its size goes.
-		const gif = new Uint8Array([0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1, 0, 1, 0, 0, 0, 0, 0x3b]);
-		const fetchFile = vi.fn(async (_url: string, _init: RequestInit) => new Response(gif, { status: 200 }));
-		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'posix', fetchFile });
-		await previews.openFilePreview('/pics/a.png', 'a.png');
-		expect(fetchFile.mock.calls[0][0]).toBe('asset://localhost/%2Fpics%2Fa.png');
-		expect(previews.filePreview).toMatchObject({ kind: 'image', imageUrl: 'blob:kelvo://localhost/1', loading: false });
-		previews.closeFilePreview();
-		expect(revoked).toHaveBeenCalledWith('blob:kelvo://localhost/1');
-		expect(previews.filePreview.imageUrl).toBe('');
-	});
-
-	it('drops the answer of a replaced or closed file preview and aborts its request', async () => {
-		const answers = [deferred<Response>(), deferred<Response>(), deferred<Response>()];
-		const signals: AbortSignal[] = [];
-		const fetchFile = vi.fn((_url: string, init: RequestInit) => {
-			signals.push(init.signal!);
-			return answers[signals.length - 1].promise;
+	it('shows the view’s status and why it stopped, and closes on Escape pressed in it', () => {
+		const bridge = previewBridge();
+		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'posix' });
+		previews.openFilePreview('/docs/a.pdf', 'a.pdf');
+		previews.fileContent.show(RECT);
+		const [opened] = bridge.calls;
+		bridge.send(opened, { event: 'status', text: 'Page 2 of 9' });
+		expect(previews.filePreview.status).toBe('Page 2 of 9');
+		bridge.send(opened, { event: 'stopped', reason: 'memory' });
+		expect(previews.filePreview).toMatchObject({
+			open: true,
+			status: '',
+			stopped: 'This preview was stopped: it needed more memory than a preview may.'
 		});
-		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'posix', fetchFile });
 
-		const first = previews.openFilePreview('/a.txt', 'a.txt');
-		const second = previews.openFilePreview('/b.txt', 'b.txt');
-		expect(signals[0].aborted).toBe(true);
-		answers[0].resolve(new Response('contents of a'));
-		answers[1].resolve(new Response('contents of b'));
-		await Promise.all([first, second]);
-		expect(previews.filePreview).toMatchObject({ name: 'b.txt', text: 'contents of b', loading: false });
+		previews.openFilePreview('/docs/b.pdf', 'b.pdf');
+		expect(previews.filePreview.stopped).toBe('');
+		previews.fileContent.show(RECT);
+		bridge.send(bridge.calls.at(-1)!, { event: 'escape' });
+		expect(previews.filePreview.open).toBe(false);
+		expect(bridge.calls.at(-1)!.cmd).toBe('plugin:preview|close');
+	});
 
-		const third = previews.openFilePreview('/c.txt', 'c.txt');
+	it('drops the view’s events of a replaced or closed file preview', () => {
+		const bridge = previewBridge();
+		const previews = createResultPreviews({ openInExplorer: vi.fn(), style: 'posix' });
+		previews.openFilePreview('/a.txt', 'a.txt');
+		previews.fileContent.show(RECT);
+		previews.openFilePreview('/b.txt', 'b.txt');
+		previews.fileContent.show(RECT);
+		const [first, second] = bridge.calls.filter((call) => call.cmd === 'plugin:preview|open');
+		bridge.send(first, { event: 'stopped', reason: 'crashed' });
+		expect(previews.filePreview).toMatchObject({ name: 'b.txt', stopped: '' });
+
 		previews.closeFilePreview();
-		expect(signals[2].aborted).toBe(true);
-		answers[2].resolve(new Response('contents of c'));
-		await third;
-		expect(previews.filePreview).toMatchObject({ open: false, text: '', loading: false });
+		previews.openFilePreview('/c.txt', 'c.txt');
+		bridge.send(second, { event: 'status', text: 'late' });
+		bridge.send(second, { event: 'escape' });
+		expect(previews.filePreview).toMatchObject({ open: true, name: 'c.txt', status: '' });
 	});
 
 	it('drops the entries of a replaced or closed folder preview', async () => {
@@ -188,7 +177,7 @@ describe('createResultPreviews', () => {
 			loadFolder: async () => ({ ok: true, entries: [] })
 		});
 		previews.openFolderMenu(pointer(), '/a', 'a');
-		await previews.openFilePreview('/x.bin', 'x.bin');
+		previews.openFilePreview('/x.bin', 'x.bin');
 		await previews.openFolderPreview('/a', 'a');
 
 		previews.handleKeydown({ key: 'Enter' });

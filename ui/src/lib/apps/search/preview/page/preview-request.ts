@@ -1,0 +1,37 @@
+// What a file preview's own page shows, read from its address alone: the page has no bridge to
+// ask, and the shell opens it for one file of one kind, in the theme the main page shows.
+import type { PreviewKind } from '../preview-kind';
+
+/** Every kind that has content to show; an unsupported file never gets a preview page. */
+export type ContentKind = Exclude<PreviewKind, 'unsupported'>;
+
+export type PreviewTheme = 'light' | 'dark';
+
+export interface PreviewRequest {
+	kind: ContentKind;
+	/** The file's absolute path, as the back end writes it. */
+	path: string;
+	/** The last part of the path. */
+	name: string;
+	theme: PreviewTheme;
+}
+
+const CONTENT_KINDS: ReadonlySet<string> = new Set<ContentKind>(['image', 'text', 'pdf', 'audio', 'video']);
+
+function isContentKind(kind: string | null): kind is ContentKind {
+	return kind !== null && CONTENT_KINDS.has(kind);
+}
+
+/** The name after the last separator of either style, since the path is in the back end's. */
+export function fileNameOf(path: string): string {
+	return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+}
+
+/** The preview asked for by the page's address; null when it names no file or no kind shown. */
+export function readPreviewRequest(href: string): PreviewRequest | null {
+	const query = new URL(href).searchParams;
+	const kind = query.get('kind');
+	const path = query.get('path');
+	if (!isContentKind(kind) || !path) return null;
+	return { kind, path, name: fileNameOf(path), theme: query.get('theme') === 'dark' ? 'dark' : 'light' };
+}
