@@ -274,8 +274,14 @@ function bitmapSize(data: Bytes, header: number, heightDivisor = 1): Size {
 	return size(Math.abs(data.i32le(header + 4)), Math.abs(data.i32le(header + 8)) / heightDivisor);
 }
 
+const WEBP_EXTENDED = fourCC('VP8X');
+const WEBP_FRAME = fourCC('ANMF');
+const WEBP_LOSSY = fourCC('VP8 ');
+const WEBP_LOSSLESS = fourCC('VP8L');
+
 // Every chunk that sets a size: the extended header's canvas, each animation frame (ANMF), and
-// the lossy (VP8) and lossless (VP8L) images.
+// the lossy (VP8) and lossless (VP8L) images. Types compare as numbers: a file can hold millions
+// of empty chunks.
 function webpPicture(data: Bytes): Picture {
 	let found: Size | undefined;
 	let frames = 0;
@@ -283,18 +289,18 @@ function webpPicture(data: Bytes): Picture {
 		found = found === undefined ? next : union(found, next);
 	};
 	for (let at = 12; at + 8 <= data.length; ) {
-		const type = data.ascii(at, 4);
+		const type = data.u32(at, false);
 		const length = data.u32(at + 4, true);
 		const body = at + 8;
-		if (type === 'VP8X') add(size(data.u24le(body + 4) + 1, data.u24le(body + 7) + 1));
-		else if (type === 'ANMF') add(size(data.u24le(body + 6) + 1, data.u24le(body + 9) + 1));
-		else if (type === 'VP8 ') add(size(data.u16(body + 6, true) & 0x3fff, data.u16(body + 8, true) & 0x3fff));
-		else if (type === 'VP8L') {
+		if (type === WEBP_EXTENDED) add(size(data.u24le(body + 4) + 1, data.u24le(body + 7) + 1));
+		else if (type === WEBP_FRAME) add(size(data.u24le(body + 6) + 1, data.u24le(body + 9) + 1));
+		else if (type === WEBP_LOSSY) add(size(data.u16(body + 6, true) & 0x3fff, data.u16(body + 8, true) & 0x3fff));
+		else if (type === WEBP_LOSSLESS) {
 			const bits = data.u32(body + 1, true);
 			add(size((bits & 0x3fff) + 1, ((bits >>> 14) & 0x3fff) + 1));
 		}
 		// Frames hold their images inside them.
-		if (type === 'ANMF') {
+		if (type === WEBP_FRAME) {
 			frames += 1;
 			at = body + 16;
 			continue;
