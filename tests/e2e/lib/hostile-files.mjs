@@ -14,16 +14,30 @@ const be32 = (n) => {
 	return b;
 };
 
+const pngChunk = (type, data) => Buffer.concat([be32(data.length), Buffer.from(type), data, be32(crc32(Buffer.concat([Buffer.from(type), data])))]);
+const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+const greyHeader = (width, height) => pngChunk('IHDR', Buffer.concat([be32(width), be32(height), Buffer.from([1, 0, 0, 0, 0])]));
+/** The rows of `width` x `height` one-bit grey pixels, all black, deflated to almost nothing. */
+const blackRows = (width, height) => deflateSync(Buffer.alloc((1 + Math.ceil(width / 8)) * height), { level: 9 });
+
 /** A PNG of `width` x `height` one-bit grey pixels, all black: the rows deflate to almost nothing. */
 export function blackPng(width, height) {
-	const chunk = (type, data) => Buffer.concat([be32(data.length), Buffer.from(type), data, be32(crc32(Buffer.concat([Buffer.from(type), data])))]);
-	const rows = Buffer.alloc((1 + Math.ceil(width / 8)) * height);
-	return Buffer.concat([
-		Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-		chunk('IHDR', Buffer.concat([be32(width), be32(height), Buffer.from([1, 0, 0, 0, 0])])),
-		chunk('IDAT', deflateSync(rows, { level: 9 })),
-		chunk('IEND', Buffer.alloc(0))
-	]);
+	return Buffer.concat([PNG_SIGNATURE, greyHeader(width, height), pngChunk('IDAT', blackRows(width, height)), pngChunk('IEND', Buffer.alloc(0))]);
+}
+
+/** The same as an animation of `frames` frames, each of the whole canvas and the same few bytes. */
+export function blackAnimatedPng(width, height, frames) {
+	const rows = blackRows(width, height);
+	let sequence = 0;
+	const animation = [];
+	for (let frame = 0; frame < frames; frame++) {
+		// Delay 1/100 s; disposed of and blended over nothing.
+		const control = Buffer.concat([be32(sequence++), be32(width), be32(height), be32(0), be32(0), Buffer.from([0, 1, 0, 100, 0, 0])]);
+		animation.push(pngChunk('fcTL', control));
+		animation.push(frame === 0 ? pngChunk('IDAT', rows) : pngChunk('fdAT', Buffer.concat([be32(sequence++), rows])));
+	}
+	const playsForever = pngChunk('acTL', Buffer.concat([be32(frames), be32(0)]));
+	return Buffer.concat([PNG_SIGNATURE, greyHeader(width, height), playsForever, ...animation, pngChunk('IEND', Buffer.alloc(0))]);
 }
 
 const GREY_PALETTE = Buffer.concat(Array.from({ length: 256 }, (_, i) => Buffer.from([i, i, i, 0])));

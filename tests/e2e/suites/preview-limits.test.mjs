@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { closeSync, constants, openSync, realpathSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { blackPng, entityBomb, runLengthAvi, runLengthBmp, svgMap, useBomb } from '../lib/hostile-files.mjs';
+import { blackAnimatedPng, blackPng, entityBomb, runLengthAvi, runLengthBmp, svgMap, useBomb } from '../lib/hostile-files.mjs';
 import {
 	closeWithEscape,
 	connectionCounter,
@@ -33,6 +33,7 @@ function limitsTree() {
 		'pl-map.svg': svgMap(),
 		'pl-run-length.bmp': runLengthBmp(23000, 23000),
 		'pl-deflated.png': blackPng(23000, 23000),
+		'pl-animated.png': blackAnimatedPng(7000, 8000, 2),
 		'pl-photo.png': blackPng(PHOTO.width, PHOTO.height),
 		'pl-frames.mp4': runLengthAvi(16000, 16000),
 		'pl-frames.mp3': runLengthAvi(16000, 16000)
@@ -90,7 +91,7 @@ describe('previews of files built to hurt', () => {
 		const { browser, tree } = program;
 		root = realpathSync(tree);
 		await results.searchFolderByName(browser, 'pl-', root);
-		assert.equal(await page.statusHeadline(browser), '11 results');
+		assert.equal(await page.statusHeadline(browser), '12 results');
 		await page.openFolderRowsDownTo(browser, root);
 		await results.resultRow(browser, path('pl-pipe.mp4')).waitForDisplayed(WAIT);
 	});
@@ -136,6 +137,10 @@ describe('previews of files built to hurt', () => {
 	test('pictures of a few bytes that decode to gigabytes are refused', async () => {
 		await refusedAsTooLarge(program.browser, path('pl-run-length.bmp'), 32);
 		await refusedAsTooLarge(program.browser, path('pl-deflated.png'), 32);
+	});
+
+	test('an animation whose frames each fit but together decode to too many pixels is refused', async () => {
+		await refusedAsTooLarge(program.browser, path('pl-animated.png'), 32);
 	});
 
 	// Last: what the web view keeps of a decoded picture is no concern of the tests above.

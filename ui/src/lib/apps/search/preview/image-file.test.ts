@@ -10,6 +10,18 @@ function pngHead(width: number, height: number): Uint8Array<ArrayBuffer> {
 	return head;
 }
 
+// The same followed by `frames` frame control chunks over the whole canvas: an animation.
+function animatedPngHead(width: number, height: number, frames: number): Uint8Array<ArrayBuffer> {
+	const control = new Uint8Array(38);
+	control.set([0, 0, 0, 26, 0x66, 0x63, 0x54, 0x4c]);
+	new DataView(control.buffer).setUint32(12, width);
+	new DataView(control.buffer).setUint32(16, height);
+	const animation = new Uint8Array(33 + frames * control.length);
+	animation.set(pngHead(width, height));
+	for (let i = 0; i < frames; i++) animation.set(control, 33 + i * control.length);
+	return animation;
+}
+
 const load = (response: Response) =>
 	loadImagePreview('asset://localhost/a.png', new AbortController().signal, vi.fn(async () => response));
 
@@ -22,6 +34,7 @@ describe('loadImagePreview', () => {
 
 	it.each([
 		['a picture of too many pixels', new Response(pngHead(23000, 23000)), 'This file is too large to preview.'],
+		['an animation of too many pixels in all', new Response(animatedPngHead(7000, 8000, 2)), 'This file is too large to preview.'],
 		['bytes of no picture it can measure', new Response('<svg/>'), 'This file type is not supported for preview yet.'],
 		['a file too large to read whole', new Response('Payload too large', { status: 413 }), 'This file is too large to preview.'],
 		['a file that is gone, or no regular file', new Response('gone', { status: 404 }), 'Failed to read file (404)'],

@@ -1,10 +1,11 @@
 // An image preview reads the file whole before showing it, so a file too large for the
 // local-file protocol to serve whole (it answers 413) is named as such instead of being pulled
-// into the page a piece at a time. What it read is shown only once its own header says what it
-// is and how many pixels it decodes to; an SVG document is drawn as a picture by the program
-// (the protocol's "picture" view) rather than by the web view, whose drawing of it has no bounds.
+// into the page a piece at a time. What it read is shown only once its own bytes say what it is
+// and how many pixels it decodes to in all its frames or scans, counted over all it read; an SVG
+// document is drawn as a picture by the program (the protocol's "picture" view) rather than by
+// the web view, whose drawing of it has no bounds.
 import { answerFailureMessage, failureMessage, NOT_SUPPORTED_FOR_PREVIEW, TOO_LARGE_TO_PREVIEW } from './failure-message';
-import { fitsPreview, PICTURE_CONTENT_TYPES, readPictureSize } from './picture-size';
+import { fitsPicturePreview, PICTURE_CONTENT_TYPES, readPictureSize } from './picture-size';
 import { fileExtensionOf } from './preview-kind';
 
 type Fetch = (input: string, init: RequestInit) => Promise<Response>;
@@ -20,7 +21,7 @@ export function imageSourceUrl(fileUrl: string, path: string): string {
 function pictureOf(bytes: Uint8Array<ArrayBuffer>): ImagePreviewResult {
 	const picture = readPictureSize(bytes);
 	if (!picture) return { ok: false, error: NOT_SUPPORTED_FOR_PREVIEW };
-	if (!fitsPreview(picture)) return { ok: false, error: TOO_LARGE_TO_PREVIEW };
+	if (!fitsPicturePreview(picture)) return { ok: false, error: TOO_LARGE_TO_PREVIEW };
 	return { ok: true, image: new Blob([bytes], { type: PICTURE_CONTENT_TYPES[picture.format] }) };
 }
 
