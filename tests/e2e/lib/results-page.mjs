@@ -1,6 +1,7 @@
 // The result views as a user meets them: the layout chosen in the title bar, the focus panel,
 // the group list, the context menus and the previews, found by their labels and texts.
 
+import { inPreview } from './preview-view.mjs';
 import * as page from './search-page.mjs';
 
 const WAIT = { timeout: 20_000, interval: 50 };
@@ -108,9 +109,31 @@ export async function chooseMenuItem(browser, label) {
 	await item.click();
 }
 
-/** The open preview dialog: its title, path line and body, or null when none is open. */
-export function previewDialog(browser) {
-	return browser.execute(() => {
+/**
+ * What the open file preview's own page shows: its text and its preformatted block. While that
+ * page has not shown anything yet, its text is "Loading preview...", as it will be first.
+ */
+function previewPageContent(browser) {
+	return inPreview(browser, () =>
+		browser.execute(() => {
+			const shown = document.querySelector('p, pre, img, audio, video, [role="document"], form');
+			if (document.readyState !== 'complete' || !shown) return { body: 'Loading preview...', pre: null };
+			const shownText = document.body.cloneNode(true);
+			for (const script of shownText.querySelectorAll('script')) script.remove();
+			return {
+				body: shownText.textContent.replace(/\s+/g, ' ').trim(),
+				pre: document.querySelector('pre')?.textContent ?? null
+			};
+		})
+	);
+}
+
+/**
+ * The open preview dialog: its title, path line and body, or null when none is open. A file's
+ * content is shown by a view of its own over the dialog's body: its body is that view's text.
+ */
+export async function previewDialog(browser) {
+	const dialog = await browser.execute(() => {
 		const dialog = document.querySelector('[role="dialog"]');
 		if (!dialog) return null;
 		const header = dialog.querySelector('header');
@@ -118,14 +141,19 @@ export function previewDialog(browser) {
 		return {
 			title: header.querySelector('h2').textContent.trim(),
 			path: header.querySelector('p').textContent.trim(),
+			status: header.querySelector('[aria-live]')?.textContent.trim() ?? '',
 			body: body.textContent.replace(/\s+/g, ' ').trim(),
 			pre: body.querySelector('pre')?.textContent ?? null,
+			view: body.querySelector('[data-preview-view]') !== null,
 			rows: [...body.querySelectorAll('li')].map((row) => ({
 				name: row.querySelectorAll('span')[0]?.textContent.trim(),
 				isDir: row.querySelector('svg')?.classList.contains('lucide-folder') ?? false
 			}))
 		};
 	});
+	if (!dialog?.view) return dialog;
+	const content = (await previewPageContent(browser)) ?? { body: 'Loading preview...', pre: null };
+	return { ...dialog, body: content.body, pre: content.pre };
 }
 
 /** Waits until a preview dialog is open and no longer loading; returns what it shows. */
@@ -153,9 +181,9 @@ export function overlaysOpen(browser) {
  * The pages of the previewed PDF that are in the page list, each with its text, whether ink
  * shows on its canvas and whether it is still being drawn.
  */
-export function pdfPages(browser) {
-	return browser.execute(() =>
-		[...document.querySelectorAll('[role="dialog"] [role="document"] [role="group"]')].map((page) => {
+export async function pdfPages(browser) {
+	const pages = await inPreview(browser, () => browser.execute(() =>
+		[...document.querySelectorAll('[role="document"] [role="group"]')].map((page) => {
 			const canvas = page.querySelector('canvas');
 			let ink = false;
 			if (canvas && canvas.width > 0) {
@@ -169,7 +197,8 @@ export function pdfPages(browser) {
 				busy: page.getAttribute('aria-busy') === 'true'
 			};
 		})
-	);
+	));
+	return pages ?? [];
 }
 
 /** Waits until the previewed PDF's page `label` is drawn, with `text` in its text layer. */
