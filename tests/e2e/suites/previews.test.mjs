@@ -10,7 +10,8 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import '../lib/dialog-answers.mjs';
 import { makePdf, writeHugePdf } from '../lib/pdf-files.mjs';
-import { descriptorsOf, memoryOf, programPid, webProcessPid } from '../lib/processes.mjs';
+import { descriptorsOf, isRunning, memoryOf, ownProcesses, previewProcessPid, programPid, webProcessPid } from '../lib/processes.mjs';
+import { inPreview, previewWindow } from '../lib/preview-view.mjs';
 import {
 	closeWithEscape as closePreviewWithEscape,
 	connectionCounter,
@@ -85,12 +86,11 @@ const HUGE_PNG_HEAD = Buffer.concat([
 	Buffer.from('IDAT')
 ]);
 
-/** Waits until the program's web process holds no descriptor of the file. */
+/** Waits until none of the program's web processes holds a descriptor of the file. */
 async function waitUntilReleased(browser, path) {
-	const pid = webProcessPid();
-	await browser.waitUntil(async () => descriptorsOf(pid, path) === 0, {
+	await browser.waitUntil(async () => ownProcesses('WebKitWebProces').every((pid) => descriptorsOf(pid, path) === 0), {
 		...WAIT,
-		timeoutMsg: `the web process still holds ${path} open`
+		timeoutMsg: `a web process still holds ${path} open`
 	});
 }
 
@@ -115,10 +115,10 @@ function previewTree() {
 	return files;
 }
 
-/** Waits in the page until the previewed media element has its metadata or has failed. */
+/** Waits in the preview until its media element has its metadata or has failed. */
 function mediaMetadata(browser, tag) {
-	return browser.executeAsync((tag, done) => {
-		const media = document.querySelector(`[role="dialog"] ${tag}`);
+	return inPreview(browser, () => browser.executeAsync((tag, done) => {
+		const media = document.querySelector(tag);
 		if (!media) return done(null);
 		const report = () =>
 			done({
@@ -131,14 +131,14 @@ function mediaMetadata(browser, tag) {
 		if (media.readyState >= HTMLMediaElement.HAVE_METADATA || media.error) return report();
 		media.addEventListener('loadedmetadata', report, { once: true });
 		media.addEventListener('error', report, { once: true });
-	}, tag);
+	}, tag));
 }
 
 /** Plays the previewed media (muted, as no user pressed play) until `seconds` have passed. */
 function playUntil(browser, tag, seconds) {
-	return browser.executeAsync(
+	return inPreview(browser, () => browser.executeAsync(
 		(tag, seconds, done) => {
-			const media = document.querySelector(`[role="dialog"] ${tag}`);
+			const media = document.querySelector(tag);
 			media.muted = true;
 			media.addEventListener('timeupdate', function passed() {
 				if (media.currentTime < seconds) return;
@@ -150,20 +150,20 @@ function playUntil(browser, tag, seconds) {
 		},
 		tag,
 		seconds
-	);
+	));
 }
 
 /** Seeks the previewed media and waits until it has got there. */
 function seekTo(browser, tag, seconds) {
-	return browser.executeAsync(
+	return inPreview(browser, () => browser.executeAsync(
 		(tag, seconds, done) => {
-			const media = document.querySelector(`[role="dialog"] ${tag}`);
+			const media = document.querySelector(tag);
 			media.addEventListener('seeked', () => done(media.currentTime), { once: true });
 			media.currentTime = seconds;
 		},
 		tag,
 		seconds
-	);
+	));
 }
 
 describe('context menus and previews', () => {
@@ -232,8 +232,10 @@ describe('context menus and previews', () => {
 		const { browser } = program;
 		const shown = await openPreviewOf('pv-page.html');
 		assert.equal(shown.pre, HTML_SOURCE);
-		assert.equal(await browser.execute(() => document.getElementById('injected-heading')), null);
-		assert.equal(await browser.execute(() => window.__injected ?? null), null);
+		const injected = await inPreview(browser, () =>
+			browser.execute(() => [document.getElementById('injected-heading'), window.__injected ?? null])
+		);
+		assert.deepEqual(injected, [null, null]);
 		await closeWithEscape();
 	});
 
@@ -277,23 +279,24 @@ describe('context menus and previews', () => {
 		const played = await playUntil(program.browser, 'video', 0.5);
 		assert.ok(played.currentTime >= 0.5, JSON.stringify(played));
 		// Frames were decoded, not only the container read.
-		assert.equal(await program.browser.execute(() => document.querySelector('[role="dialog"] video').videoWidth), 160);
+		assert.equal(await inPreview(program.browser, () => program.browser.execute(() => document.querySelector('video').videoWidth)), 160);
 		const at = await seekTo(program.browser, 'video', 2);
 		assert.ok(Math.abs(at - 2) < 0.1, `seeked to ${at}`);
 		await closeWithEscape();
 		await waitUntilReleased(program.browser, `${root}/pv-clip.webm`);
 	});
 
-	test('a PDF is drawn by the page itself, its pages one below the other with their text', async () => {
+	test('a PDF is drawn by the preview\'s own reader, its pages one below the other with their text', async () => {
 		const { browser } = program;
 		const shown = await openPreviewOf('pv-two.pdf');
 		assert.equal(shown.title, 'pv-two.pdf');
-		assert.equal(await browser.execute(() => document.querySelectorAll('iframe, embed, object').length), 0);
 		await results.waitForPdfPage(browser, 'Page 1', 'First page of two');
-		await browser.execute(() => {
-			const list = document.querySelector('[role="dialog"] [role="document"] [role="group"]').closest('[style*="overflow"]');
+		const frames = () => browser.execute(() => document.querySelectorAll('iframe, embed, object').length);
+		assert.deepEqual([await frames(), await inPreview(browser, frames)], [0, 0]);
+		await inPreview(browser, () => browser.execute(() => {
+			const list = document.querySelector('[role="document"] [role="group"]').closest('[style*="overflow"]');
 			list.scrollTop = list.scrollHeight;
-		});
+		}));
 		await results.waitForPdfPage(browser, 'Page 2', 'Second page of two');
 		await closeWithEscape();
 	});
@@ -332,11 +335,76 @@ describe('context menus and previews', () => {
 	test('an image shows; one too large to read whole says so instead of flooding the window', async () => {
 		const { browser } = program;
 		await openPreviewOf('pv-dot.png');
-		const image = await browser.$('[role="dialog"] img[alt="pv-dot.png"]');
-		await browser.waitUntil(async () => (await image.getProperty('naturalWidth')) === 1, WAIT);
+		const shownWidth = () => inPreview(browser, () => browser.execute(() => document.querySelector('img[alt="pv-dot.png"]')?.naturalWidth));
+		await browser.waitUntil(async () => (await shownWidth()) === 1, WAIT);
 		await closeWithEscape();
 
 		await refusedAsTooLarge('pv-huge.png', 32);
+	});
+
+	test('a file preview runs in a process of its own, the only one that reads its file', async () => {
+		const { browser } = program;
+		const pagePid = webProcessPid();
+		await openPreviewOf('pv-utf8.txt');
+		const previewPid = previewProcessPid();
+		assert.ok(previewPid !== null && previewPid !== pagePid, `page ${pagePid}, preview ${previewPid}`);
+		const status = (path) =>
+			browser.executeAsync((path, done) => {
+				fetch(`asset://localhost/${encodeURIComponent(path)}`).then(
+					(answer) => done(answer.status),
+					() => done('refused')
+				);
+			}, path);
+		const previewed = `${root}/pv-utf8.txt`;
+		assert.equal(await status(previewed), 'refused', 'the page read the previewed file');
+		assert.deepEqual(await inPreview(browser, async () => [await status(previewed), await status(`${root}/pv-page.html`)]), [200, 'refused']);
+		await closeWithEscape();
+		await browser.waitUntil(async () => !isRunning(previewPid), { ...WAIT, timeoutMsg: 'the closed preview\'s process still runs' });
+		assert.equal(webProcessPid(), pagePid);
+	});
+
+	test('a preview that stops answering is stopped and says so; the page and its search go on as they were', async () => {
+		const { browser } = program;
+		const pagePid = webProcessPid();
+		await openPreviewOf('pv-utf8.txt');
+		const previewPid = previewProcessPid();
+		await inPreview(browser, () => browser.execute(() => setTimeout(() => { for (;;); })));
+		let slowest = 0;
+		await browser.waitUntil(
+			async () => {
+				const asked = performance.now();
+				const shown = await results.previewDialog(browser);
+				slowest = Math.max(slowest, performance.now() - asked);
+				return shown.body === 'This preview was stopped: it stopped answering.';
+			},
+			{ ...WAIT, timeoutMsg: 'the stuck preview was not stopped' }
+		);
+		assert.ok(slowest < 2000, `the page took ${slowest.toFixed(0)} ms to answer`);
+		assert.equal(await previewWindow(browser), null);
+		await browser.waitUntil(async () => !isRunning(previewPid), { ...WAIT, timeoutMsg: 'the stopped preview\'s process still runs' });
+		assert.equal(webProcessPid(), pagePid);
+		assert.ok(await results.resultRow(browser, `${root}/pv-utf8.txt`).isDisplayed());
+		await closeWithEscape();
+	});
+
+	test('Escape typed in a preview that is stuck closes it', async () => {
+		const { browser } = program;
+		await openPreviewOf('pv-utf8.txt');
+		await inPreview(browser, () => browser.execute(() => setTimeout(() => { for (;;); })));
+		// A key from the display, to the view that has the keyboard: the preview's own.
+		const typed = spawnSync('xdotool', ['key', 'Escape']);
+		assert.equal(typed.status, 0, String(typed.stderr));
+		let stopped = false;
+		await browser.waitUntil(
+			async () => {
+				const shown = await results.previewDialog(browser);
+				stopped ||= shown?.body.startsWith('This preview was stopped') ?? false;
+				return shown === null;
+			},
+			{ ...WAIT, timeoutMsg: 'Escape in the stuck preview did not close it' }
+		);
+		assert.equal(stopped, false, 'the preview was stopped as stuck before Escape closed it');
+		assert.equal(await previewWindow(browser), null);
 	});
 
 	test('a 4 GiB media file settles without holding up the window or growing the program', async () => {
