@@ -213,10 +213,10 @@ async function lookIntoPreview(browser, pid, mainThread) {
  * Watches the open preview for up to `limitMs`, or until what it shows passes `settled`: every
  * 100 ms the page is asked what its dialog shows, an answer later than `answerLimitMs` ending the
  * watch as frozen, and the preview's own page is looked into when it is idle enough to answer.
- * Gives { longestMs, frozen, shows, previewPid }.
+ * Keeps in `watch` as it goes, so that they outlast a failure: the longest answer (longestMs),
+ * whether the page froze, what the preview shows and the preview's process.
  */
-export async function watchPreview(browser, { limitMs = 20_000, answerLimitMs = 2000, settled = (shows) => shows !== null } = {}) {
-	const watch = { longestMs: 0, frozen: false, shows: null, previewPid: null };
+export async function watchPreview(browser, watch, { limitMs = 20_000, answerLimitMs = 2000, settled = (shows) => shows !== null } = {}) {
 	const mainThread = { pid: null };
 	for (const started = performance.now(); performance.now() - started < limitMs; await sleep(100)) {
 		const asked = performance.now();
@@ -224,13 +224,12 @@ export async function watchPreview(browser, { limitMs = 20_000, answerLimitMs = 
 		watch.longestMs = Math.max(watch.longestMs, performance.now() - asked);
 		if (shown === TIMED_OUT) {
 			watch.frozen = true;
-			break;
+			return;
 		}
 		watch.previewPid ??= previewPidNow();
 		watch.shows = shown ?? (await lookIntoPreview(browser, watch.previewPid, mainThread)) ?? watch.shows;
-		if (settled(watch.shows)) break;
+		if (settled(watch.shows)) return;
 	}
-	return watch;
 }
 
 /**
@@ -250,42 +249,46 @@ export async function closeByEscape(browser, limitMs) {
 	return null;
 }
 
-/** How a watch ended, in words. */
-export function settledAs(watch, limitMs) {
-	if (watch.frozen) return 'the page stopped answering';
-	if (!watch.shows) return `still at work after ${limitMs / 1000} s`;
-	return `${watch.shows.as}: ${watch.shows.what}`;
+/** How a case ended, in words. */
+function settledAs(record, limitMs) {
+	if (record.failure) return `the driver failed: ${record.failure}`;
+	if (record.frozen) return 'the page stopped answering';
+	if (!record.shows) return `still at work after ${limitMs / 1000} s`;
+	return `${record.shows.as}: ${record.shows.what}`;
 }
 
 /**
  * Previews `hostile`'s file from its row under `root` and watches it (see watchPreview); once it
  * shows, runs its `afterShown` in the preview's page and watches on until that ends it; then
- * closes it with Escape. Gives the page's and the preview's processes, the watch, what the
- * preview settled as, whether the script ran (null without a preview window), the time Escape
- * took to close it (null when it did not) and the memory growth (see watchMemory).
+ * closes it with Escape. Gives the page's process (pagePid), the watch's findings, whether the
+ * script ran (`ran`, null without a preview window), the time Escape took to close the preview
+ * (`closeMs`, null when it did not), the memory growth (see watchMemory), what the preview
+ * settled as in words, and the driver's failure if one ended the case (as the page's process
+ * ending does).
  */
 export async function previewCase(browser, root, hostile, { limitMs = 20_000, answerLimitMs = 2000, closeLimitMs = 5000 } = {}) {
 	const path = `${root}/${hostile.name}`;
 	await bringRowIntoView(browser, path);
 	const pagePid = webProcessPid();
 	const memory = watchMemory(pagePid);
-	const record = { pagePid, ran: undefined };
+	const record = { pagePid, longestMs: 0, frozen: false, shows: null, previewPid: null, ran: undefined, closeMs: null };
 	try {
 		await results.clickRow(browser, path, 'right');
 		await results.chooseMenuItem(browser, 'Preview');
-		let watch = await watchPreview(browser, { limitMs, answerLimitMs });
-		if (hostile.afterShown && watch.shows?.as === 'shown') {
+		await watchPreview(browser, record, { limitMs, answerLimitMs });
+		if (hostile.afterShown && record.shows?.as === 'shown') {
 			record.ran = await inPreview(browser, () => browser.execute(hostile.afterShown, ...(hostile.scriptArgs ?? [])));
 			if (record.ran) {
-				const before = watch;
-				watch = await watchPreview(browser, { limitMs, answerLimitMs, settled: (shows) => shows !== null && shows.as !== 'shown' });
-				watch = { ...watch, longestMs: Math.max(before.longestMs, watch.longestMs), previewPid: before.previewPid ?? watch.previewPid };
+				record.shows = null;
+				await watchPreview(browser, record, { limitMs, answerLimitMs, settled: (shows) => shows !== null && shows.as !== 'shown' });
 			}
 		}
-		Object.assign(record, watch, { settledAs: settledAs(watch, limitMs) });
-		if (!watch.frozen) record.closeMs = await closeByEscape(browser, closeLimitMs);
+		record.closeMs = await closeByEscape(browser, closeLimitMs);
+	} catch (error) {
+		record.failure = String(error.message ?? error).split('\n')[0];
 	} finally {
 		record.memory = memory.stop();
 	}
+	record.settledAs = settledAs(record, limitMs);
 	return record;
 }

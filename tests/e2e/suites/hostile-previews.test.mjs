@@ -81,6 +81,7 @@ describe('previews of files built to take a preview down', () => {
 					`the preview's process ${seen.memory.preview.toFixed(0)} MiB; closed in ${seen.closeMs?.toFixed(0) ?? '-'} ms`
 			);
 
+			assert.equal(seen.failure, undefined, 'the driver lost the page');
 			assert.equal(seen.frozen, false, `the page left a call unanswered for ${ANSWER_LIMIT_MS} ms while ${hostile.name} was previewed`);
 			if (hostile.afterShown && seen.shows?.as === 'shown') assert.equal(seen.ran, true, 'the preview has no page of its own to run the script in');
 			assert.notEqual(seen.closeMs, null, `Escape did not close the preview within ${CLOSE_LIMIT_MS} ms`);
