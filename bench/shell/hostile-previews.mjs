@@ -20,7 +20,7 @@ import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { closeProgram, programPath, startDriver } from '../../tests/e2e/lib/driver.mjs';
 import { HOSTILE_PREVIEWS, previewCase } from '../../tests/e2e/lib/hostile-previews.mjs';
-import { cpuSecondsOf, isRunning, webProcessPid } from '../../tests/e2e/lib/processes.mjs';
+import { cpuSecondsOf, isRunning } from '../../tests/e2e/lib/processes.mjs';
 import * as results from '../../tests/e2e/lib/results-page.mjs';
 import * as page from '../../tests/e2e/lib/search-page.mjs';
 import { makeTree, removeTree } from '../../tests/e2e/lib/tree.mjs';
@@ -73,14 +73,6 @@ async function cpuOver(pid, ms) {
 	return start === null ? null : (end ?? start) - start;
 }
 
-function pagePidNow() {
-	try {
-		return webProcessPid();
-	} catch {
-		return null;
-	}
-}
-
 const mib = (value) => `${value.toFixed(0)} MiB`;
 const COLUMNS = [
 	['file', 24],
@@ -124,12 +116,12 @@ try {
 				answerLimitMs: ANSWER_LIMIT_MS,
 				closeLimitMs: CLOSE_LIMIT_MS
 			});
-			const pageEnded = pagePidNow() !== seen.pagePid;
 			// Without a process of its own, the preview's work after the close is the page's.
-			const after = seen.previewPid ?? (pageEnded ? null : seen.pagePid);
+			const after = seen.previewPid ?? (seen.pageEnded ? null : seen.pagePid);
 			const cpuAfter = { seconds: after ? await cpuOver(after, AFTER_CLOSE_MS) : null, of: seen.previewPid ? '' : ' (page)' };
-			console.log(`${figures(hostile, seen, cpuAfter)}${pageEnded ? "; the page's process ended" : ''}`);
-			lost = seen.failure !== undefined || seen.frozen || seen.closeMs === null || pageEnded;
+			const ended = seen.pageEnded && !seen.failure ? "; the page's process ended" : '';
+			console.log(`${figures(hostile, seen, cpuAfter)}${ended}`);
+			lost = seen.failure !== undefined || seen.frozen || seen.closeMs === null || seen.pageEnded;
 		} catch (error) {
 			console.log(`${row([hostile.name])}   failed: ${String(error.message ?? error).split('\n')[0]}`);
 			lost = true;

@@ -5,8 +5,8 @@ import { writeFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import * as pdfs from './costly-pdfs.mjs';
 import { animatedPng, manyFramesGif, manyScansJpeg, mixedDirectionsText } from './hostile-files.mjs';
-import { inPreview } from './preview-view.mjs';
-import { mainThreadCpuSecondsOf, memoryOf, previewProcessPid, programPid, programTreeMiB, webProcessPid } from './processes.mjs';
+import { inPreview, pageWindow } from './preview-view.mjs';
+import { isRunning, mainThreadCpuSecondsOf, memoryOf, previewProcessPid, programPid, programTreeMiB, webProcessPid } from './processes.mjs';
 import * as results from './results-page.mjs';
 import * as page from './search-page.mjs';
 import { writeMotionJpegAvi, writeUncompressedAvi } from './sparse-videos.mjs';
@@ -71,7 +71,8 @@ export const HOSTILE_PREVIEWS = [
 	{ name: 'hp-xref.pdf', kind: 'pdf', make: written(() => pdfs.longXrefStreamPdf(40_000_000)) },
 	{ name: 'hp-jpx.pdf', kind: 'pdf', make: written(() => pdfs.understatedJpegTwoThousandPdf(12_000)) },
 	{ name: 'hp-grower.txt', kind: 'text', make: written(() => ORDINARY_TEXT), afterShown: growWithoutEnd },
-	// Within a few seconds of its last answer past the memory a preview may hold (1 GiB).
+	// Past the memory a preview may hold (1 GiB) within a few seconds of its last answer: ended
+	// for its memory, where the one above is for its silence.
 	{ name: 'hp-grower-head-start.txt', kind: 'text', make: written(() => ORDINARY_TEXT), afterShown: growWithoutEnd, scriptArgs: [640] }
 ];
 
@@ -251,7 +252,7 @@ export async function closeByEscape(browser, limitMs) {
 
 /** How a case ended, in words. */
 function settledAs(record, limitMs) {
-	if (record.failure) return `the driver failed: ${record.failure}`;
+	if (record.failure) return record.pageEnded ? "the page's process ended" : `the driver failed: ${record.failure}`;
 	if (record.frozen) return 'the page stopped answering';
 	if (!record.shows) return `still at work after ${limitMs / 1000} s`;
 	return `${record.shows.as}: ${record.shows.what}`;
@@ -262,12 +263,14 @@ function settledAs(record, limitMs) {
  * shows, runs its `afterShown` in the preview's page and watches on until that ends it; then
  * closes it with Escape. Gives the page's process (pagePid), the watch's findings, whether the
  * script ran (`ran`, null without a preview window), the time Escape took to close the preview
- * (`closeMs`, null when it did not), the memory growth (see watchMemory), what the preview
- * settled as in words, and the driver's failure if one ended the case (as the page's process
- * ending does).
+ * (`closeMs`, null when it did not), the memory growth (see watchMemory), whether the page's
+ * process ended, what the preview settled as in words, and the driver's failure if one ended the
+ * case (as the page's process ending does).
  */
 export async function previewCase(browser, root, hostile, { limitMs = 20_000, answerLimitMs = 2000, closeLimitMs = 5000 } = {}) {
 	const path = `${root}/${hostile.name}`;
+	// Found while no preview is open: finding it looks into every window, a stuck one too.
+	await pageWindow(browser);
 	await bringRowIntoView(browser, path);
 	const pagePid = webProcessPid();
 	const memory = watchMemory(pagePid);
@@ -289,6 +292,7 @@ export async function previewCase(browser, root, hostile, { limitMs = 20_000, an
 	} finally {
 		record.memory = memory.stop();
 	}
+	record.pageEnded = !isRunning(pagePid);
 	record.settledAs = settledAs(record, limitMs);
 	return record;
 }

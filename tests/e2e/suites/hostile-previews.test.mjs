@@ -81,11 +81,13 @@ describe('previews of files built to take a preview down', () => {
 					`the preview's process ${seen.memory.preview.toFixed(0)} MiB; closed in ${seen.closeMs?.toFixed(0) ?? '-'} ms`
 			);
 
-			assert.equal(seen.failure, undefined, 'the driver lost the page');
-			assert.equal(seen.frozen, false, `the page left a call unanswered for ${ANSWER_LIMIT_MS} ms while ${hostile.name} was previewed`);
-			if (hostile.afterShown && seen.shows?.as === 'shown') assert.equal(seen.ran, true, 'the preview has no page of its own to run the script in');
-			assert.notEqual(seen.closeMs, null, `Escape did not close the preview within ${CLOSE_LIMIT_MS} ms`);
+			assert.equal(seen.pageEnded, false, "the page's process was ended");
 			assert.equal(webProcessPid(), seen.pagePid, "the page's process was ended");
+			assert.equal(seen.failure, undefined, 'the driver failed');
+			assert.equal(seen.frozen, false, `the page left a call unanswered for ${ANSWER_LIMIT_MS} ms while ${hostile.name} was previewed`);
+			// Tried once the preview showed: null when there was no preview's page to run it in.
+			if (seen.ran !== undefined) assert.equal(seen.ran, true, 'the preview has no page of its own to run the script in');
+			assert.notEqual(seen.closeMs, null, `Escape did not close the preview within ${CLOSE_LIMIT_MS} ms`);
 			assert.deepEqual(await resultsView(browser), view, 'the search is not shown as it was');
 			assert.ok(seen.memory.total < GROWTH_LIMIT_MIB, `the program's processes grew by ${seen.memory.total.toFixed(0)} MiB`);
 			// A preview the page refused before opening one has no process: then nothing may be left
