@@ -2,46 +2,76 @@
 // of millions of segments, forms that draw each other in a nest, images of hundreds of millions
 // of pixels), each a few kilobytes of compressed contents, and a page of a JPEG 2000 image.
 import { deflateSync } from 'node:zlib';
+import { be32 } from './bytes.mjs';
+import { deflateRepeats, repeatsOf } from './repeated-deflate.mjs';
+
+/** The bytes of object `number`: a dictionary text, or a stream (see onePagePdf). */
+function objectBytes(number, object) {
+	if (typeof object === 'string') return Buffer.from(`${number} 0 obj\n${object}\nendobj\n`, 'latin1');
+	const data = object.raw ? object.data : deflateSync(object.data, { level: 9 });
+	const filter = object.raw ? '' : ' /Filter /FlateDecode';
+	return Buffer.concat([
+		Buffer.from(`${number} 0 obj\n<< ${object.dict} /Length ${data.length}${filter} >>\nstream\n`, 'latin1'),
+		data,
+		Buffer.from('\nendstream\nendobj\n', 'latin1')
+	]);
+}
 
 /**
- * A PDF of one page from its objects: each a dictionary text, or { dict, data } for a stream
- * whose data is compressed here ({ dict, data, raw: true } for one whose dictionary names its
- * own filter). Object 1 is the catalog and 2 the page tree; the page is 3, its
- * contents 4, and the page's resources name what `resources` holds.
+ * A PDF's objects, from the header on: object 1 is the catalog and 2 the page tree; the page is
+ * 3, its contents 4, and the page's resources name what `resources` holds. Gives the bytes as
+ * parts, each object's offset and the offset after them.
  */
-export function onePagePdf(contents, { resources = '', objects = [], mediaBox = [0, 0, 612, 792] } = {}) {
+function onePageObjects(contents, { resources = '', objects = [], mediaBox = [0, 0, 612, 792] }) {
 	const all = [
 		'<< /Type /Catalog /Pages 2 0 R >>',
 		'<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
 		`<< /Type /Page /Parent 2 0 R /MediaBox [${mediaBox.join(' ')}] /Resources << ${resources} >> /Contents 4 0 R >>`,
-		{ dict: '', data: Buffer.from(contents, 'latin1') },
+		typeof contents === 'string' ? { dict: '', data: Buffer.from(contents, 'latin1') } : contents,
 		...objects
 	];
 	const parts = [Buffer.from('%PDF-1.7\n%\xe2\xe3\xcf\xd3\n', 'latin1')];
 	let at = parts[0].length;
-	const offsets = [];
-	all.forEach((object, index) => {
-		offsets.push(at);
-		let body;
-		if (typeof object === 'string') {
-			body = Buffer.from(`${index + 1} 0 obj\n${object}\nendobj\n`, 'latin1');
-		} else {
-			const data = object.raw ? object.data : deflateSync(object.data, { level: 9 });
-			const filter = object.raw ? '' : ' /Filter /FlateDecode';
-			body = Buffer.concat([
-				Buffer.from(`${index + 1} 0 obj\n<< ${object.dict} /Length ${data.length}${filter} >>\nstream\n`, 'latin1'),
-				data,
-				Buffer.from('\nendstream\nendobj\n', 'latin1')
-			]);
-		}
+	const offsets = all.map((object, index) => {
+		const body = objectBytes(index + 1, object);
 		parts.push(body);
 		at += body.length;
+		return at - body.length;
 	});
+	return { parts, offsets, at };
+}
+
+/**
+ * A PDF of one page from its objects: each a dictionary text, or { dict, data } for a stream
+ * whose data is compressed here ({ dict, data, raw: true } for one whose dictionary names its
+ * own filter). Object 1 is the catalog and 2 the page tree; the page is 3, its contents 4 (a
+ * text, or a stream object as the others), and the page's resources name what `resources` holds.
+ */
+export function onePagePdf(contents, options = {}) {
+	const { parts, offsets, at } = onePageObjects(contents, options);
 	const table =
-		`xref\n0 ${all.length + 1}\n0000000000 65535 f \n` +
+		`xref\n0 ${offsets.length + 1}\n0000000000 65535 f \n` +
 		offsets.map((offset) => `${String(offset).padStart(10, '0')} 00000 n \n`).join('') +
-		`trailer\n<< /Size ${all.length + 1} /Root 1 0 R >>\nstartxref\n${at}\n%%EOF\n`;
+		`trailer\n<< /Size ${offsets.length + 1} /Root 1 0 R >>\nstartxref\n${at}\n%%EOF\n`;
 	parts.push(Buffer.from(table, 'latin1'));
+	return Buffer.concat(parts);
+}
+
+/**
+ * The same page, its objects found through a cross-reference stream of `entries` entries of six
+ * bytes (/W [1 4 1]): the file's own, then free ones to the end, all deflated to a few hundred
+ * kilobytes for 40 million.
+ */
+export function onePagePdfWithXrefStream(contents, entries, options = {}) {
+	const { parts, offsets, at } = onePageObjects(contents, options);
+	const entry = (type, offset, generation) => Buffer.from([type, ...be32(offset), generation]);
+	const own = [entry(0, 0, 255), ...offsets.map((offset) => entry(1, offset, 0)), entry(1, at, 0)];
+	const number = offsets.length + 1;
+	const data = deflateRepeats([{ data: Buffer.concat(own) }, ...repeatsOf(entry(0, 0, 0), entries - own.length)]);
+	parts.push(
+		objectBytes(number, { dict: `/Type /XRef /Size ${entries} /W [1 4 1] /Root 1 0 R /Filter /FlateDecode`, data, raw: true }),
+		Buffer.from(`startxref\n${at}\n%%EOF\n`, 'latin1')
+	);
 	return Buffer.concat(parts);
 }
 
@@ -58,26 +88,33 @@ export function pathBombPdf(segments, { zigzag = false } = {}) {
 	return onePagePdf(lines.join('\n'));
 }
 
+/** `count` draws of the form named /X, each moved `step` further. */
+export const drawsOfX = (count, step = 1) => Array.from({ length: count }, (_, i) => `q 1 0 0 1 ${i * step} ${i * step} cm /X Do Q`).join('\n');
+
+/**
+ * `depth` levels of forms numbered from `first`, the deepest first, each drawing the level below
+ * `fanOut` times, slightly moved, the deepest a small square: drawing the top one draws
+ * fanOut^(depth - 1) squares. Gives the objects and the top's number.
+ */
+export function formNest(first, depth, fanOut) {
+	const objects = [{ dict: '/Type /XObject /Subtype /Form /BBox [0 0 612 792]', data: Buffer.from('0 0 1 1 re f', 'latin1') }];
+	for (let level = 1; level < depth; level++) {
+		objects.push({
+			dict: `/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /XObject << /X ${first + level - 1} 0 R >> >>`,
+			data: Buffer.from(drawsOfX(fanOut, 0.5), 'latin1')
+		});
+	}
+	return { objects, top: first + depth - 1 };
+}
+
 /**
  * `depth` levels of forms, each drawing the level below `fanOut` times, slightly moved: the page
  * draws fanOut^depth copies of one small square.
  */
 export function nestedFormsPdf(depth = 10, fanOut = 10) {
-	const objects = [];
-	// Object numbers: the forms follow the page's contents (4), the deepest first.
-	const first = 5;
-	objects.push({ dict: '/Type /XObject /Subtype /Form /BBox [0 0 612 792]', data: Buffer.from('0 0 1 1 re f', 'latin1') });
-	for (let level = 1; level < depth; level++) {
-		const below = first + level - 1;
-		const draws = Array.from({ length: fanOut }, (_, i) => `q 1 0 0 1 ${i * 0.5} ${i * 0.5} cm /X Do Q`).join('\n');
-		objects.push({
-			dict: `/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /XObject << /X ${below} 0 R >> >>`,
-			data: Buffer.from(draws, 'latin1')
-		});
-	}
-	const top = first + depth - 1;
-	const page = Array.from({ length: fanOut }, (_, i) => `q 1 0 0 1 ${i} ${i} cm /X Do Q`).join('\n');
-	return onePagePdf(page, { resources: `/XObject << /X ${top} 0 R >>`, objects });
+	// The forms follow the page's contents (4).
+	const { objects, top } = formNest(5, depth, fanOut);
+	return onePagePdf(drawsOfX(fanOut), { resources: `/XObject << /X ${top} 0 R >>`, objects });
 }
 
 /** One image `width` × `height`, 1 bit a pixel, all black, drawn over the page (as a mask if asked). */

@@ -43,12 +43,25 @@ export function memoryOf(pid) {
 	}
 }
 
-/** Processor time (user and system, all threads) the process has used, in seconds. */
-export function cpuSecondsOf(pid) {
-	const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+/** Processor time (user and system) used so far by the process or thread whose stat file is `path`, in seconds. */
+function cpuSecondsIn(path) {
+	const stat = readFileSync(path, 'utf8');
 	const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
 	// utime and stime, the 14th and 15th fields, in clock ticks (100 a second on Linux).
 	return (Number(fields[11]) + Number(fields[12])) / 100;
+}
+
+/** Processor time (user and system, all threads) the process has used, in seconds. */
+export function cpuSecondsOf(pid) {
+	return cpuSecondsIn(`/proc/${pid}/stat`);
+}
+
+/**
+ * Processor time the process's main thread has used, in seconds: a web process whose main
+ * thread is busy runs no script the driver sends it until that work is done.
+ */
+export function mainThreadCpuSecondsOf(pid) {
+	return cpuSecondsIn(`/proc/${pid}/task/${pid}/stat`);
 }
 
 /** How many of the process's open descriptors lead to `path`. */
@@ -112,6 +125,11 @@ export function programPid() {
 	const pids = ownProcesses('kelvo-search');
 	if (pids.length !== 1) throw new Error(`expected one running program, found ${pids.length}`);
 	return pids[0];
+}
+
+/** The resident memory of the program `program` and every process below it together, in MiB. */
+export function programTreeMiB(program = programPid()) {
+	return [program, ...descendants(program).keys()].reduce((sum, pid) => sum + (memoryOf(pid)?.rssMiB ?? 0), 0);
 }
 
 /** Whether the process still runs: false once it has exited, reaped or not. */

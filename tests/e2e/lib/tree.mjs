@@ -30,6 +30,21 @@ export function makeSparseFile(root, name, bytes, head = Buffer.alloc(0)) {
 	return path;
 }
 
+/**
+ * Writes a file of `size` bytes of which only `pieces` ({ at, data }) hold anything but zeros:
+ * the zeros between them are holes, which take no room on disk and no time to write.
+ */
+export function writeSparseFile(path, pieces, size) {
+	const fd = openSync(path, 'w');
+	try {
+		for (const { at, data } of pieces) writeSync(fd, data, 0, data.length, at);
+		ftruncateSync(fd, size);
+	} finally {
+		closeSync(fd);
+	}
+	return path;
+}
+
 export function removeTree(root) {
 	rmSync(root, { recursive: true, force: true });
 }

@@ -1,9 +1,11 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
+import { totalmem } from 'node:os';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { attachToProgram, closeProgram, startDriver, waitForShell, WINDOW_TITLE } from '../lib/driver.mjs';
 import { answerGtkQuestion } from '../lib/gtk-dialog.mjs';
+import { growWithoutEnd } from '../lib/hostile-previews.mjs';
 import { invokeFromPage } from '../lib/page.mjs';
 import { isRunning, memoryOf, ownProcesses, programPid } from '../lib/processes.mjs';
 import { waitOnDisplay, waitUntilNoWindow } from '../lib/x-window.mjs';
@@ -18,6 +20,12 @@ const PAGE_END_BOUND_MS = 60_000;
 // Far past any limit the program sets (2 GiB at most): a page this large was not ended, and the
 // test stops it before it takes the machine.
 const RUNAWAY_MIB = 4096;
+// The page's memory limit on this machine (src/app/page_memory_limit.h): 2 GiB, a quarter of a
+// smaller machine, never under 1 GiB.
+const PAGE_LIMIT_MIB = Math.min(2048, Math.max(1024, totalmem() / 4 / 2 ** 20));
+// How far past it a page that takes memory fast may get before the program, reading its memory
+// four times a second, has ended it.
+const PAST_LIMIT_MIB = 512;
 
 /** The web content processes now running: the page's. */
 function pageProcesses() {
@@ -94,19 +102,25 @@ async function freezePageAndWaitForReload(browser) {
 
 /**
  * Makes the page's script take memory without end, 32 MiB at a time with a pause between, as a
- * page could go on doing between its other work; waits until the program has ended it and started
- * a new one. Gives the highest resident memory seen of the page's process, in MiB.
+ * page could go on doing between its other work.
  */
-async function growPageAndWaitForReload(browser) {
+function growBetweenTasks() {
+	const hoard = [];
+	(function grow() {
+		hoard.push(new Uint8Array(32 << 20).fill(1));
+		setTimeout(grow, 50);
+	})();
+}
+
+/**
+ * Runs `grow` in the page with `args`, a script that takes memory without end, and waits until
+ * the program has ended the page and started a new one. Gives the highest resident memory seen of
+ * the page's process, in MiB.
+ */
+async function growPageAndWaitForReload(browser, grow = growBetweenTasks, ...args) {
 	const [page, ...others] = pageProcesses();
 	assert.deepEqual(others, [], 'one web content process runs the page');
-	await browser.execute(() => {
-		const hoard = [];
-		(function grow() {
-			hoard.push(new Uint8Array(32 << 20).fill(1));
-			setTimeout(grow, 50);
-		})();
-	});
+	await browser.execute(grow, ...args);
 	let peakMiB = 0;
 	await waitOnDisplay(
 		() => {
@@ -195,6 +209,16 @@ describe('the page\'s process ending', () => {
 		await (await page.$('header button[aria-label="Close"]')).click().catch(() => {});
 		await waitForEnd(pid);
 		await waitUntilNoWindow(WINDOW_TITLE);
+	});
+
+	test('a page whose script takes memory without ever yielding is ended near its memory limit and loaded again', async () => {
+		// A head start between tasks, below the limit; then its own thread never comes back to the
+		// web view's memory check, and it would be far past the limit by the time it could be ended
+		// for standing still: only the program's watch of its memory from outside ends it near it.
+		const peakMiB = await growPageAndWaitForReload(browser, growWithoutEnd, PAGE_LIMIT_MIB - 768);
+		console.log(`a page that grew without yielding was ended at ${peakMiB.toFixed(0)} MiB resident`);
+		assert.ok(peakMiB < PAGE_LIMIT_MIB + PAST_LIMIT_MIB, `the page was ended at ${peakMiB.toFixed(0)} MiB, past its limit of ${PAGE_LIMIT_MIB} MiB`);
+		await attachWhenAnswering();
 	});
 
 	test('ends for passing the memory limit and for standing still count with a crash towards the three within a minute', async () => {

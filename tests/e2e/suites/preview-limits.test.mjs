@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { closeSync, constants, openSync, realpathSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { blackAnimatedPng, blackPng, entityBomb, runLengthAvi, runLengthBmp, svgMap, useBomb } from '../lib/hostile-files.mjs';
+import { animatedPng, blackPng, entityBomb, runLengthAvi, runLengthBmp, svgMap, useBomb } from '../lib/hostile-files.mjs';
 import {
 	closeWithEscape,
 	connectionCounter,
@@ -33,7 +33,7 @@ function limitsTree() {
 		'pl-map.svg': svgMap(),
 		'pl-run-length.bmp': runLengthBmp(23000, 23000),
 		'pl-deflated.png': blackPng(23000, 23000),
-		'pl-animated.png': blackAnimatedPng(7000, 8000, 2),
+		'pl-animated.png': animatedPng(7000, 8000, 2),
 		'pl-photo.png': blackPng(PHOTO.width, PHOTO.height),
 		'pl-frames.mp4': runLengthAvi(16000, 16000),
 		'pl-frames.mp3': runLengthAvi(16000, 16000)
