@@ -12,7 +12,7 @@ import * as page from './search-page.mjs';
 import { writeMotionJpegAvi, writeUncompressedAvi } from './sparse-videos.mjs';
 
 /**
- * Run in a page: from a timer, so that the driver's script returns, takes 8 MiB more after every
+ * Run in a page: from a timer, so that the driver's script returns first, takes 8 MiB more after every
  * 20 ms of busy work and never yields again, so that neither a check on the page's thread nor the
  * page's own collector can stop it. With a head start it first takes `headStartMiB` 8 MiB a task,
  * between which the page still answers: it then passes a limit above that in a few seconds, too
@@ -21,7 +21,7 @@ import { writeMotionJpegAvi, writeUncompressedAvi } from './sparse-videos.mjs';
 export function growWithoutEnd(headStartMiB = 0) {
 	const keep = [];
 	const take = () => keep.push(new Float64Array(1 << 20).fill(1));
-	setTimeout(function start() {
+	const start = () => {
 		if (keep.length * 8 < headStartMiB) {
 			take();
 			setTimeout(start);
@@ -31,7 +31,10 @@ export function growWithoutEnd(headStartMiB = 0) {
 			take();
 			for (const until = performance.now() + 20; performance.now() < until; );
 		}
-	});
+	};
+	// Only once the driver has had the script's answer: a page that never yields again would
+	// never send it.
+	setTimeout(start, 250);
 	return true;
 }
 
@@ -89,7 +92,7 @@ export function previewShows() {
 	const words = [];
 	const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
 	for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-		if (!node.parentElement.closest('pre, .textLayer')) words.push(node.data);
+		if (!node.parentElement.closest('pre, .textLayer, script')) words.push(node.data);
 	}
 	const text = words.join(' ').replace(/\s+/g, ' ').trim();
 	const sentence = (pattern) => new RegExp(`[^.]*(?:${pattern.source})[^.]*\\.?`).exec(text)?.[0].trim();
