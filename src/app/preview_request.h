@@ -7,6 +7,10 @@
 
 namespace kelvo {
 
+// The function a preview's page started ahead of any preview waits to be called with, in its
+// main world, with the address it would have been loaded at.
+inline constexpr std::string_view OPEN_PREVIEW_CALL = "kelvoOpenPreview";
+
 // Where a file's preview is shown: a rectangle of the page's viewport, in CSS pixels.
 struct PreviewPlace {
     int x = 0;

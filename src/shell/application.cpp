@@ -178,16 +178,20 @@ int Application::run_event_loop() {
 void Application::on_destroy(GtkWidget*, gpointer self) {
     auto* app = static_cast<Application*>(self);
     app->previews_->close();
+    app->previews_->drop_spare();
     app->queue_->close();
     gtk_main_quit();
 }
 
 void Application::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-    if (event != WEBKIT_LOAD_COMMITTED) return;
     auto* app = static_cast<Application*>(self);
+    if (event == WEBKIT_LOAD_FINISHED) app->previews_->start_spare_soon();
+    if (event != WEBKIT_LOAD_COMMITTED) return;
     app->queue_->start_new_page();
-    // A new page has no preview dialog for a preview to lie over.
+    // A new page has no preview dialog for a preview to lie over, and its process is told from a
+    // preview's by being the youngest.
     app->previews_->close();
+    app->previews_->drop_spare();
     // Its process is the youngest of the web view's content processes: any other is one that
     // was ended and has not quite gone yet.
     const auto processes = platform::child_processes_named(::getpid(), WEB_PROCESS_NAME);
@@ -202,6 +206,7 @@ void Application::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminatio
     auto* app = static_cast<Application*>(self);
     app->queue_->start_new_page();
     app->previews_->close();
+    app->previews_->drop_spare();
     const auto watched = app->page_watch_->claim_end();
     // Any other end the program asked for itself is no failure, and what follows it is its own
     // choice.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/asset_path.h"
+#include "app/embedded_assets.h"
 #include "json/json_writer.h"
 #include "platform/processes.h"
 #include "shell/navigation_guard.h"
@@ -51,12 +52,16 @@ void end_web_process(pid_t process) {
 
 }  // namespace
 
+// One preview's view: shown for a request, or started ahead with none.
 struct PreviewHost::Open {
-    PreviewRequest request;
+    std::optional<PreviewRequest> request;
     std::shared_ptr<streaming::Channel> events;
     WebKitUserContentManager* content = nullptr;
     WebKitWebView* view = nullptr;
     std::unique_ptr<WebProcessWatch> watch;
+    // Its process, once its page is committed; and whether that page has loaded.
+    pid_t process = 0;
+    bool loaded = false;
 
     void send(std::string json) const {
         if (events) (void)events->send(std::move(json));
@@ -67,6 +72,7 @@ PreviewHost::PreviewHost(Setup setup) : setup_(std::move(setup)) {}
 
 PreviewHost::~PreviewHost() {
     close();
+    drop_spare();
 }
 
 std::expected<std::string, std::string> PreviewHost::perform(std::string_view operation,
@@ -97,21 +103,17 @@ std::expected<std::string, std::string> PreviewHost::perform(std::string_view op
 }
 
 bool PreviewHost::may_read(WebKitWebView* requester, std::string_view url_path) const {
-    if (!open_ || requester == nullptr || requester != open_->view) return false;
+    if (!open_ || !open_->request || requester == nullptr || requester != open_->view) return false;
     const auto path = asset_path_from_url_path(url_path);
-    return path && *path == open_->request.path;
+    return path && *path == open_->request->path;
 }
 
 pid_t PreviewHost::process() const noexcept {
-    return open_ && open_->watch ? open_->watch->process() : 0;
+    return open_ ? open_->process : 0;
 }
 
-std::expected<void, std::string> PreviewHost::open(const PreviewRequest& request,
-                                                   std::shared_ptr<streaming::Channel> events) {
-    close();
+std::unique_ptr<PreviewHost::Open> PreviewHost::make_view(const std::string& uri) {
     auto open = std::make_unique<Open>();
-    open->request = request;
-    open->events = std::move(events);
     open->content = webkit_user_content_manager_new();
     g_signal_connect(open->content, (std::string("script-message-received::") + STATUS_HANDLER).c_str(),
                      G_CALLBACK(&PreviewHost::on_status), this);
@@ -145,10 +147,34 @@ std::expected<void, std::string> PreviewHost::open(const PreviewRequest& request
     gtk_widget_set_halign(widget, GTK_ALIGN_START);
     gtk_widget_set_valign(widget, GTK_ALIGN_START);
     gtk_overlay_add_overlay(setup_.overlay, widget);
-    open_ = std::move(open);
+    webkit_web_view_load_uri(open->view, uri.c_str());
+    return open;
+}
+
+void PreviewHost::start_spare() {
+    if (spare_ || (setup_.page_process && setup_.page_process() == 0)) return;
+    spare_ = make_view(std::string(PAGE_ORIGIN) + std::string(PREVIEW_PAGE_PATH));
+}
+
+std::expected<void, std::string> PreviewHost::open(const PreviewRequest& request,
+                                                   std::shared_ptr<streaming::Channel> events) {
+    close();
+    const std::string uri = preview_page_uri(PAGE_ORIGIN, request);
+    // A page started ahead is handed its file: no process or page to start, no code to load.
+    const bool ready = spare_ && spare_->loaded && spare_->process > 0;
+    open_ = ready ? std::move(spare_) : make_view(uri);
+    open_->request = request;
+    open_->events = std::move(events);
     place(request.place);
-    gtk_widget_show(widget);
-    webkit_web_view_load_uri(open_->view, preview_page_uri(PAGE_ORIGIN, request).c_str());
+    gtk_widget_show(GTK_WIDGET(open_->view));
+    if (ready) {
+        const std::string call = fmt::format("window.{}?.({})", OPEN_PREVIEW_CALL,
+                                             nlohmann::json(uri).dump());
+        webkit_web_view_evaluate_javascript(open_->view, call.c_str(), -1, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+        open_->watch->watch(open_->process);
+        gtk_widget_grab_focus(GTK_WIDGET(open_->view));
+    }
     return {};
 }
 
@@ -162,22 +188,41 @@ void PreviewHost::place(const PreviewPlace& where) {
 
 void PreviewHost::close() {
     if (!open_) return;
-    const auto open = std::move(open_);
+    const bool had_focus = gtk_widget_has_focus(GTK_WIDGET(open_->view));
+    destroy(std::move(open_));
+    if (had_focus) gtk_widget_grab_focus(GTK_WIDGET(setup_.page));
+    start_spare_soon();
+}
+
+void PreviewHost::drop_spare() {
+    if (spare_timer_ != 0) g_source_remove(std::exchange(spare_timer_, 0));
+    if (spare_) destroy(std::move(spare_));
+}
+
+void PreviewHost::destroy(std::unique_ptr<Open> open) {
     g_signal_handlers_disconnect_by_data(open->view, this);
     g_signal_handlers_disconnect_by_data(open->content, this);
-    const pid_t process = open->watch->process();
     (void)open->watch->claim_end();
     open->watch.reset();
     // A process whose view goes is asked to close its page, which one caught in a loop never
     // does: it is killed as soon as its view has gone. Killed while its view is there, its end
     // would be reported as the view's process failing, which the test executable's driver takes
     // for the end of its session. Unknown, it is ended through its view.
-    if (process == 0) webkit_web_view_terminate_web_process(open->view);
-    const bool had_focus = gtk_widget_has_focus(GTK_WIDGET(open->view));
+    if (open->process == 0) webkit_web_view_terminate_web_process(open->view);
     gtk_widget_destroy(GTK_WIDGET(open->view));
     g_object_unref(open->content);
-    if (process > 0) end_web_process(process);
-    if (had_focus) gtk_widget_grab_focus(GTK_WIDGET(setup_.page));
+    if (open->process > 0) end_web_process(open->process);
+}
+
+// A moment later, so that a close, or the window's start, is over first.
+void PreviewHost::start_spare_soon() {
+    if (spare_ || spare_timer_ != 0) return;
+    spare_timer_ = g_timeout_add(SPARE_DELAY_MS, [](gpointer self) -> gboolean {
+        auto* host = static_cast<PreviewHost*>(self);
+        host->spare_timer_ = 0;
+        host->start_spare();
+        return G_SOURCE_REMOVE;
+    }, this);
 }
 
 // The page is told why, and the preview's view goes; the page keeps the dialog open to say so.
@@ -188,25 +233,44 @@ void PreviewHost::stopped(const char* reason) {
     if (events) (void)events->send(fmt::format(R"({{"event":"stopped","reason":"{}"}})", reason));
 }
 
+PreviewHost::Open* PreviewHost::view_of(WebKitWebView* view) const noexcept {
+    if (open_ && open_->view == view) return open_.get();
+    if (spare_ && spare_->view == view) return spare_.get();
+    return nullptr;
+}
+
 void PreviewHost::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* host = static_cast<PreviewHost*>(self);
-    if (!host->open_ || view != host->open_->view) return;
+    Open* preview = host->view_of(view);
+    if (preview == nullptr) return;
     if (event == WEBKIT_LOAD_COMMITTED) {
-        // Its process is the web process that is not the page's: the youngest, should the
-        // page's have been started again meanwhile.
-        const pid_t page = host->setup_.page_process ? host->setup_.page_process() : 0;
+        // Its process is the youngest web process that is neither the page's nor the other
+        // preview view's.
         auto processes = platform::child_processes_named(::getpid(), WEB_PROCESS_NAME);
-        std::erase(processes, page);
-        host->open_->watch->watch(processes.empty() ? 0 : processes.back());
+        std::erase(processes, host->setup_.page_process ? host->setup_.page_process() : 0);
+        for (const Open* other : {host->open_.get(), host->spare_.get()}) {
+            if (other != nullptr && other != preview) std::erase(processes, other->process);
+        }
+        preview->process = processes.empty() ? 0 : processes.back();
+        if (preview == host->open_.get()) preview->watch->watch(preview->process);
     }
-    // Keys go to the preview from the moment it shows, as they would in any reader.
-    if (event == WEBKIT_LOAD_FINISHED) gtk_widget_grab_focus(GTK_WIDGET(view));
+    if (event == WEBKIT_LOAD_FINISHED) {
+        preview->loaded = true;
+        // Keys go to the preview from the moment it shows, as they would in any reader.
+        if (preview == host->open_.get()) gtk_widget_grab_focus(GTK_WIDGET(view));
+    }
 }
 
 void PreviewHost::on_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                   gpointer self) {
     auto* host = static_cast<PreviewHost*>(self);
+    if (host->spare_ && view == host->spare_->view) {
+        host->spare_->process = 0;
+        host->drop_spare();
+        return;
+    }
     if (!host->open_ || view != host->open_->view) return;
+    host->open_->process = 0;
     const auto watched = host->open_->watch->claim_end();
     if (watched == WatchedEnd::over_memory || reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
         host->stopped("memory");
@@ -219,17 +283,18 @@ void PreviewHost::on_process_gone(WebKitWebView* view, WebKitWebProcessTerminati
 
 // Caught before the preview's page sees it, so Escape closes the preview even while that page
 // is stuck.
-gboolean PreviewHost::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self) {
+gboolean PreviewHost::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self) {
     auto* host = static_cast<PreviewHost*>(self);
-    if (event->keyval != GDK_KEY_Escape || !host->open_) return FALSE;
+    if (event->keyval != GDK_KEY_Escape || !host->open_ || widget != GTK_WIDGET(host->open_->view))
+        return FALSE;
     host->open_->send(event_json("escape"));
     return TRUE;
 }
 
-void PreviewHost::on_status(WebKitUserContentManager*, WebKitJavascriptResult* message,
+void PreviewHost::on_status(WebKitUserContentManager* content, WebKitJavascriptResult* message,
                             gpointer self) {
     auto* host = static_cast<PreviewHost*>(self);
-    if (!host->open_) return;
+    if (!host->open_ || content != host->open_->content) return;
     const char* uri = webkit_web_view_get_uri(host->open_->view);
     if (uri == nullptr || !is_own_page(uri)) return;
     const auto status = status_of(webkit_javascript_result_get_js_value(message));

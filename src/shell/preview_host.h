@@ -56,16 +56,30 @@ class PreviewHost {
     // Ends the open preview's process at once and takes its view away; nothing when none is open.
     void close();
 
+    // Starts the next preview's view ahead, a moment from now: its own process and page, loaded
+    // but shown to no one until a preview is opened, so that the preview then shows without
+    // waiting for either to start. Nothing while the page's own process is not known yet (its
+    // process could be taken for the preview's) or one is started already.
+    void start_spare_soon();
+    // Takes the view started ahead away, with its process.
+    void drop_spare();
+
     // The memory a preview's process may hold.
     static constexpr std::uint64_t MEMORY_LIMIT_BYTES = 1024ull * 1024 * 1024;
     // The longest a preview's page may leave the program unanswered.
     static constexpr std::chrono::milliseconds SILENCE_LIMIT{5000};
+    // How long after a close the next preview's view is started.
+    static constexpr guint SPARE_DELAY_MS = 300;
 
   private:
     struct Open;
 
+    std::unique_ptr<Open> make_view(const std::string& uri);
     std::expected<void, std::string> open(const PreviewRequest& request,
                                           std::shared_ptr<streaming::Channel> events);
+    void destroy(std::unique_ptr<Open> open);
+    void start_spare();
+    Open* view_of(WebKitWebView* view) const noexcept;
     void place(const PreviewPlace& place);
     void stopped(const char* reason);
 
@@ -78,6 +92,8 @@ class PreviewHost {
 
     Setup setup_;
     std::unique_ptr<Open> open_;
+    std::unique_ptr<Open> spare_;
+    guint spare_timer_ = 0;
 };
 
 }  // namespace kelvo::shell

@@ -1,13 +1,23 @@
 // A file preview's content is shown by a web view of its own, which the driver reaches as a
 // window of its own: these switch to it for a look and back to the page.
 
-/** The page's own window: the one whose address is not a preview's. Found once per session. */
+// The windows of preview pages: the open preview's, whose address asks for its file, and the
+// next preview's, started ahead at the bare address until it is handed one.
+const PREVIEW_PAGE = /^kelvo:\/\/localhost\/preview(?:\?|$)/;
+const OPEN_PREVIEW = /^kelvo:\/\/localhost\/preview\?/;
+
+/** The address of the window `handle`; the driver is left in that window. */
+async function addressOf(browser, handle) {
+	await browser.switchToWindow(handle);
+	return browser.getUrl();
+}
+
+/** The page's own window: the one whose address is not a preview page's. Found once per session. */
 export async function pageWindow(browser) {
 	if (browser.kelvoPageWindow) return browser.kelvoPageWindow;
 	const current = await browser.getWindowHandle();
 	for (const handle of await browser.getWindowHandles()) {
-		await browser.switchToWindow(handle);
-		if (!(await browser.getUrl()).includes('/preview?')) {
+		if (!PREVIEW_PAGE.test(await addressOf(browser, handle))) {
 			browser.kelvoPageWindow = handle;
 			break;
 		}
@@ -16,10 +26,20 @@ export async function pageWindow(browser) {
 	return browser.kelvoPageWindow;
 }
 
-/** The open preview's window, or null while none is open. */
+/** The open preview's window, or null while none is open; the driver stays in the page's. */
 export async function previewWindow(browser) {
 	const page = await pageWindow(browser);
-	return (await browser.getWindowHandles()).find((handle) => handle !== page) ?? null;
+	let open = null;
+	try {
+		for (const handle of await browser.getWindowHandles()) {
+			if (handle !== page && OPEN_PREVIEW.test(await addressOf(browser, handle))) open = handle;
+		}
+	} catch {
+		// A window went while it was looked at.
+	} finally {
+		await browser.switchToWindow(page);
+	}
+	return open;
 }
 
 /**

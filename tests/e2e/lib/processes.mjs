@@ -105,19 +105,24 @@ function webProcesses() {
 }
 
 /**
- * The page's web content process: the program's oldest, since an open file preview has one of
- * its own, started later. Throws when there is none, or more than the page's and a preview's.
+ * The page's web content process: the program's oldest, since a file preview's view, and the one
+ * started ahead for the next preview, each have one of their own, started later. Throws when
+ * there is none.
  */
 export function webProcessPid() {
 	const pids = webProcesses();
-	if (pids.length < 1 || pids.length > 2) throw new Error(`expected one or two web processes, found ${pids.length}`);
+	if (pids.length < 1) throw new Error('the program has no web process');
 	return pids[0];
 }
 
-/** The open file preview's web content process, or null when no preview has one. */
+/**
+ * While a file preview is open, its web content process: the youngest (the view started ahead
+ * for it has become its own, or it was started afresh after any other); null when the page's
+ * process is the only one.
+ */
 export function previewProcessPid() {
 	const pids = webProcesses();
-	return pids.length === 2 ? pids[1] : null;
+	return pids.length > 1 ? pids.at(-1) : null;
 }
 
 /** The pid of the running program (the test executable); throws when there is not exactly one. */

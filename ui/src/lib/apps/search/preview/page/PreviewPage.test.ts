@@ -21,21 +21,38 @@ describe('the preview page', () => {
 		);
 		vi.stubGlobal('fetch', fetchFile);
 		const { container } = openAt(`kind=text&path=${encodeURIComponent('/web/page.html')}&theme=dark`);
+		await screen.findByText('Only the beginning of this file is shown.');
 		expect(document.documentElement.dataset.theme).toBe('dark');
 		expect(document.documentElement.classList.contains('dark')).toBe(true);
 
-		await screen.findByText('Only the beginning of this file is shown.');
 		expect(fetchFile.mock.calls[0][0]).toBe('asset://localhost/%2Fweb%2Fpage.html');
 		expect(container.querySelector('pre')?.textContent).toBe('<img src=x onerror=alert(1)>');
 		expect(container.querySelector('img')).toBeNull();
 	});
 
-	it('says so for an address that names no file to show, and reads nothing', () => {
+	it('says so for an address that names no file to show, and reads nothing', async () => {
 		const fetchFile = vi.fn();
 		vi.stubGlobal('fetch', fetchFile);
 		openAt('kind=unsupported&path=%2Fa.bin');
-		expect(screen.getByText('Failed to load preview')).toBeTruthy();
+		expect(await screen.findByText('Failed to load preview')).toBeTruthy();
 		expect(document.documentElement.dataset.theme).toBe('light');
 		expect(fetchFile).not.toHaveBeenCalled();
+	});
+
+	it('started ahead of any preview, waits for the shell to hand it its file, and takes that address', async () => {
+		const fetchFile = vi.fn(async () => new Response('handed over', { status: 200 }));
+		vi.stubGlobal('fetch', fetchFile);
+		history.replaceState(null, '', '/preview');
+		const { container } = render(PreviewPage);
+		await Promise.resolve();
+		expect(fetchFile).not.toHaveBeenCalled();
+		expect(container.textContent?.trim()).toBe('');
+
+		const href = `${location.origin}/preview?kind=text&path=${encodeURIComponent('/notes/later.txt')}&theme=light`;
+		window.kelvoOpenPreview?.(href);
+		await screen.findByText('handed over');
+		expect(location.href).toBe(href);
+		expect(fetchFile.mock.calls[0][0]).toBe('asset://localhost/%2Fnotes%2Flater.txt');
+		expect(window.kelvoOpenPreview).toBeUndefined();
 	});
 });

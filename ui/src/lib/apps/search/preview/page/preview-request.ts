@@ -35,3 +35,29 @@ export function readPreviewRequest(href: string): PreviewRequest | null {
 	if (!isContentKind(kind) || !path) return null;
 	return { kind, path, name: fileNameOf(path), theme: query.get('theme') === 'dark' ? 'dark' : 'light' };
 }
+
+/** The shell's call that hands a waiting preview page its file: the preview's whole address. */
+export const OPEN_PREVIEW_CALL = 'kelvoOpenPreview';
+
+declare global {
+	interface Window {
+		[OPEN_PREVIEW_CALL]?: (href: string) => void;
+	}
+}
+
+/**
+ * The preview asked for: at once when the page's address asks for one (null when it names no file
+ * or no kind shown), else once the shell hands the page its address. The shell starts a preview page before any preview is asked for, so the
+ * next one shows without waiting for a process and a page to start; it then hands over the
+ * address it would have loaded, which the page takes as its own, so it reads as if loaded so.
+ */
+export function awaitPreviewRequest(win: Window = window): Promise<PreviewRequest | null> {
+	if (win.location.search !== '') return Promise.resolve(readPreviewRequest(win.location.href));
+	return new Promise((resolve) => {
+		win[OPEN_PREVIEW_CALL] = (href: string) => {
+			delete win[OPEN_PREVIEW_CALL];
+			win.history.replaceState(null, '', href);
+			resolve(readPreviewRequest(href));
+		};
+	});
+}
