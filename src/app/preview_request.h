@@ -7,9 +7,9 @@
 
 namespace kelvo {
 
-// The function a preview's page started ahead of any preview waits to be called with, in its
-// main world, with the address it would have been loaded at.
-inline constexpr std::string_view OPEN_PREVIEW_CALL = "kelvoOpenPreview";
+// The event a preview's page started ahead of any preview waits for, once the program has given
+// it the address it would have been loaded at.
+inline constexpr std::string_view PREVIEW_HANDED_OVER = "kelvo-preview-handed-over";
 
 // Where a file's preview is shown: a rectangle of the page's viewport, in CSS pixels.
 struct PreviewPlace {

@@ -152,6 +152,7 @@ std::unique_ptr<PreviewHost::Open> PreviewHost::make_view(const std::string& uri
 }
 
 void PreviewHost::start_spare() {
+    if (spare_timer_ != 0) g_source_remove(std::exchange(spare_timer_, 0));
     if (spare_ || (setup_.page_process && setup_.page_process() == 0)) return;
     spare_ = make_view(std::string(PAGE_ORIGIN) + std::string(PREVIEW_PAGE_PATH));
 }
@@ -159,23 +160,30 @@ void PreviewHost::start_spare() {
 std::expected<void, std::string> PreviewHost::open(const PreviewRequest& request,
                                                    std::shared_ptr<streaming::Channel> events) {
     close();
-    const std::string uri = preview_page_uri(PAGE_ORIGIN, request);
-    // A page started ahead is handed its file: no process or page to start, no code to load.
-    const bool ready = spare_ && spare_->loaded && spare_->process > 0;
-    open_ = ready ? std::move(spare_) : make_view(uri);
+    // The view started ahead, loaded or still loading: only one preview view is ever starting
+    // at a time, so the youngest web process is always that one's.
+    if (spare_timer_ != 0) g_source_remove(std::exchange(spare_timer_, 0));
+    if (!spare_) spare_ = make_view(std::string(PAGE_ORIGIN) + std::string(PREVIEW_PAGE_PATH));
+    open_ = std::move(spare_);
     open_->request = request;
     open_->events = std::move(events);
     place(request.place);
     gtk_widget_show(GTK_WIDGET(open_->view));
-    if (ready) {
-        const std::string call = fmt::format("window.{}?.({})", OPEN_PREVIEW_CALL,
-                                             nlohmann::json(uri).dump());
-        webkit_web_view_evaluate_javascript(open_->view, call.c_str(), -1, nullptr, nullptr,
-                                            nullptr, nullptr, nullptr);
-        open_->watch->watch(open_->process);
-        gtk_widget_grab_focus(GTK_WIDGET(open_->view));
-    }
+    if (open_->process > 0) open_->watch->watch(open_->process);
+    if (open_->loaded) hand_over();
     return {};
+}
+
+// The page started ahead is handed its file: no process or page to start, no code to load.
+void PreviewHost::hand_over() {
+    // The address first: a page whose code has not run yet reads it when it does.
+    const std::string call = fmt::format(
+        "history.replaceState(null, '', {}); dispatchEvent(new Event('{}'));",
+        nlohmann::json(preview_page_uri(PAGE_ORIGIN, *open_->request)).dump(), PREVIEW_HANDED_OVER);
+    webkit_web_view_evaluate_javascript(open_->view, call.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+    // Keys go to the preview from the moment it shows, as they would in any reader.
+    gtk_widget_grab_focus(GTK_WIDGET(open_->view));
 }
 
 void PreviewHost::place(const PreviewPlace& where) {
@@ -207,8 +215,8 @@ void PreviewHost::destroy(std::unique_ptr<Open> open) {
     // A process whose view goes is asked to close its page, which one caught in a loop never
     // does: it is killed as soon as its view has gone. Killed while its view is there, its end
     // would be reported as the view's process failing, which the test executable's driver takes
-    // for the end of its session. Unknown, it is ended through its view.
-    if (open->process == 0) webkit_web_view_terminate_web_process(open->view);
+    // for the end of its session. (A process not known yet has not committed its page, and
+    // holds no file to be caught in.)
     gtk_widget_destroy(GTK_WIDGET(open->view));
     g_object_unref(open->content);
     if (open->process > 0) end_web_process(open->process);
@@ -245,7 +253,7 @@ void PreviewHost::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gp
     if (preview == nullptr) return;
     if (event == WEBKIT_LOAD_COMMITTED) {
         // Its process is the youngest web process that is neither the page's nor the other
-        // preview view's.
+        // preview view's (one that was closed may not have quite gone yet).
         auto processes = platform::child_processes_named(::getpid(), WEB_PROCESS_NAME);
         std::erase(processes, host->setup_.page_process ? host->setup_.page_process() : 0);
         for (const Open* other : {host->open_.get(), host->spare_.get()}) {
@@ -256,8 +264,7 @@ void PreviewHost::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gp
     }
     if (event == WEBKIT_LOAD_FINISHED) {
         preview->loaded = true;
-        // Keys go to the preview from the moment it shows, as they would in any reader.
-        if (preview == host->open_.get()) gtk_widget_grab_focus(GTK_WIDGET(view));
+        if (preview == host->open_.get()) host->hand_over();
     }
 }
 

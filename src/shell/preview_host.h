@@ -79,6 +79,7 @@ class PreviewHost {
                                           std::shared_ptr<streaming::Channel> events);
     void destroy(std::unique_ptr<Open> open);
     void start_spare();
+    void hand_over();
     Open* view_of(WebKitWebView* view) const noexcept;
     void place(const PreviewPlace& place);
     void stopped(const char* reason);

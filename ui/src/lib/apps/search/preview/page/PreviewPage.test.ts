@@ -1,6 +1,7 @@
 import { render, screen } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import PreviewPage from './PreviewPage.svelte';
+import { PREVIEW_HANDED_OVER } from './preview-request';
 
 function openAt(query: string) {
 	history.replaceState(null, '', `/preview?${query}`);
@@ -39,7 +40,7 @@ describe('the preview page', () => {
 		expect(fetchFile).not.toHaveBeenCalled();
 	});
 
-	it('started ahead of any preview, waits for the shell to hand it its file, and takes that address', async () => {
+	it('started ahead of any preview, waits for the shell to hand it its file', async () => {
 		const fetchFile = vi.fn(async () => new Response('handed over', { status: 200 }));
 		vi.stubGlobal('fetch', fetchFile);
 		history.replaceState(null, '', '/preview');
@@ -48,11 +49,9 @@ describe('the preview page', () => {
 		expect(fetchFile).not.toHaveBeenCalled();
 		expect(container.textContent?.trim()).toBe('');
 
-		const href = `${location.origin}/preview?kind=text&path=${encodeURIComponent('/notes/later.txt')}&theme=light`;
-		window.kelvoOpenPreview?.(href);
+		history.replaceState(null, '', `/preview?kind=text&path=${encodeURIComponent('/notes/later.txt')}&theme=light`);
+		dispatchEvent(new Event(PREVIEW_HANDED_OVER));
 		await screen.findByText('handed over');
-		expect(location.href).toBe(href);
 		expect(fetchFile.mock.calls[0][0]).toBe('asset://localhost/%2Fnotes%2Flater.txt');
-		expect(window.kelvoOpenPreview).toBeUndefined();
 	});
 });

@@ -36,28 +36,21 @@ export function readPreviewRequest(href: string): PreviewRequest | null {
 	return { kind, path, name: fileNameOf(path), theme: query.get('theme') === 'dark' ? 'dark' : 'light' };
 }
 
-/** The shell's call that hands a waiting preview page its file: the preview's whole address. */
-export const OPEN_PREVIEW_CALL = 'kelvoOpenPreview';
-
-declare global {
-	interface Window {
-		[OPEN_PREVIEW_CALL]?: (href: string) => void;
-	}
-}
+/**
+ * The event the shell fires at a waiting preview page once it has given the page its address
+ * (with `history.replaceState`, so the page reads as if it had been loaded at it).
+ */
+export const PREVIEW_HANDED_OVER = 'kelvo-preview-handed-over';
 
 /**
- * The preview asked for: at once when the page's address asks for one (null when it names no file
- * or no kind shown), else once the shell hands the page its address. The shell starts a preview page before any preview is asked for, so the
- * next one shows without waiting for a process and a page to start; it then hands over the
- * address it would have loaded, which the page takes as its own, so it reads as if loaded so.
+ * The preview asked for: at once when the page's address asks for one (null when it names no
+ * file or no kind shown), else once the shell hands the page its address. The shell starts a
+ * preview page before any preview is asked for, so the next one shows without waiting for a
+ * process and a page to start; it may hand the address over before this page's code has run.
  */
 export function awaitPreviewRequest(win: Window = window): Promise<PreviewRequest | null> {
 	if (win.location.search !== '') return Promise.resolve(readPreviewRequest(win.location.href));
 	return new Promise((resolve) => {
-		win[OPEN_PREVIEW_CALL] = (href: string) => {
-			delete win[OPEN_PREVIEW_CALL];
-			win.history.replaceState(null, '', href);
-			resolve(readPreviewRequest(href));
-		};
+		win.addEventListener(PREVIEW_HANDED_OVER, () => resolve(readPreviewRequest(win.location.href)), { once: true });
 	});
 }
