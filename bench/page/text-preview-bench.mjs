@@ -1,8 +1,10 @@
 // Page benchmark of text previews of hostile files, in the program's real window: each file is
-// previewed in a program of its own, and printed are the longest time the page did not answer
-// (from a timer of the page, and from WebDriver calls made in a loop), the time until the preview
-// showed the whole head and had laid out its end, and whether the page's process lived through it.
-// Figures only; nothing is asserted.
+// previewed in a program of its own. The text is laid out by the preview's own page, in a web
+// view and process of its own over the page's dialog. Printed are the longest time the page did
+// not answer and the longest the preview's page did not (each from a timer of its own, the
+// preview's set as soon as its page is reached, and from WebDriver calls made to each in turn),
+// the time until the preview showed the whole head and had laid out its end, and whether the
+// page's process and the preview's lived through it. Figures only; nothing is asserted.
 //
 // Run through `bench/page/run.sh text-preview-bench.mjs`, which builds the test executable and
 // provides the display. These files are made to freeze or crash the page: run it while no other
@@ -13,7 +15,8 @@ import { readFileSync, realpathSync } from 'node:fs';
 import { join } from 'node:path';
 import '../../tests/e2e/lib/dialog-answers.mjs';
 import { closeProgram, startDriver } from '../../tests/e2e/lib/driver.mjs';
-import { isRunning, ownProcesses, programPid } from '../../tests/e2e/lib/processes.mjs';
+import { inPreview } from '../../tests/e2e/lib/preview-view.mjs';
+import { isRunning, previewProcessPid, programPid, webProcessPid } from '../../tests/e2e/lib/processes.mjs';
 import { makeTree, removeTree } from '../../tests/e2e/lib/tree.mjs';
 import * as results from '../../tests/e2e/lib/results-page.mjs';
 import * as page from '../../tests/e2e/lib/search-page.mjs';
@@ -36,8 +39,12 @@ const FILES = {
 	'prose-264k': repeatTo('The quick brown fox jumps over the lazy dog. ', 264 * 1000)
 };
 
-/** Runs in the page: a timer every 10 ms that keeps the longest gap between its ticks, and when it ended. */
-function installStallProbe() {
+/**
+ * Runs in a page: a timer every 10 ms that keeps the longest gap between its ticks, and when it
+ * ended; set once, or anew when `fresh`.
+ */
+function installStallProbe(fresh) {
+	if (window.__stallProbe && !fresh) return;
 	const probe = { longest: 0, endedAt: 0, last: performance.now() };
 	setInterval(() => {
 		const now = performance.now();
@@ -47,14 +54,14 @@ function installStallProbe() {
 	window.__stallProbe = probe;
 }
 
-/** Runs in the page: the text the preview shows, or null while it shows none. */
+/** Runs in the preview's page: the text it shows, or null while it shows none. */
 function shownText() {
-	return document.querySelector('[role="dialog"] pre')?.textContent ?? null;
+	return document.querySelector('pre')?.textContent ?? null;
 }
 
-/** Runs in the page: scrolls the preview to its end and answers once that end has been painted. */
+/** Runs in the preview's page: scrolls the text to its end and answers once that end has been painted. */
 function scrollToEnd(done) {
-	const pre = document.querySelector('[role="dialog"] pre');
+	const pre = document.querySelector('pre');
 	const settle = (rounds) => {
 		pre.scrollTop = pre.scrollHeight;
 		// Boxes laid out on the way change the height: go on until it holds.
@@ -66,55 +73,85 @@ function scrollToEnd(done) {
 	settle(20);
 }
 
-/** Calls `action` and meanwhile times WebDriver calls in a loop: the longest one, in ms. */
-async function longestCallDuring(browser, action) {
-	let longest = 0;
-	let running = true;
-	const loop = (async () => {
-		while (running) {
-			const start = Date.now();
-			await browser.execute(() => 0).catch(() => undefined);
-			longest = Math.max(longest, Date.now() - start);
-			await new Promise((resolve) => setTimeout(resolve, 20));
-		}
-	})();
-	try {
-		return { value: await action(), longest };
-	} finally {
-		running = false;
-		await loop;
-	}
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** The line the page's dialog shows in place of a preview the shell stopped, or null. */
+function stoppedLine(browser) {
+	return browser.execute(() => {
+		const text = document.querySelector('[role="dialog"] header')?.nextElementSibling?.textContent.trim() ?? '';
+		return text.startsWith('This preview was stopped') ? text : null;
+	});
 }
 
 /**
- * Previews the file at `path` once (its row's menu already open) and resolves with the figures,
- * or with why there are none.
+ * Previews the file at `path` once and resolves with the figures, or with why there are none.
+ * One WebDriver session has one window at a time: the page and the preview's page are called in
+ * turn, every 20 ms, each call timed on its own.
  */
 async function previewOnce(browser, path) {
 	await results.clickRow(browser, path, 'right');
-	const webBefore = ownProcesses('WebKitWebProces');
-	await browser.execute(installStallProbe);
+	const pagePid = webProcessPid();
+	let previewPid = null;
+	await browser.execute(installStallProbe, true);
 	const start = Date.now();
-	const crashed = () => webBefore.some((web) => !isRunning(web));
+	const lived = () => ({ page: isRunning(pagePid), preview: previewPid === null ? null : isRunning(previewPid) });
+	const calls = { page: 0, preview: 0 };
+	// The driver holds a call to a view until its document has loaded: the preview's calls are
+	// timed from its first answer on.
+	let previewLoaded = false;
+	const timed = async (which, call) => {
+		const at = Date.now();
+		const counts = which === 'page' || previewLoaded;
+		try {
+			return await call();
+		} finally {
+			if (counts) calls[which] = Math.max(calls[which], Date.now() - at);
+		}
+	};
 	try {
-		const { value, longest } = await longestCallDuring(browser, async () => {
-			await results.chooseMenuItem(browser, 'Preview');
-			await browser.waitUntil(() => browser.execute(() => document.querySelector('[role="dialog"] pre') !== null), {
-				timeout: LIMIT_MS,
-				interval: 50
-			});
-			const shownAt = Date.now() - start;
-			await browser.executeAsync(scrollToEnd);
-			const endAt = Date.now() - start;
-			// A second more, so a stall the end brought on is counted.
-			await new Promise((resolve) => setTimeout(resolve, 1000));
-			const { longest: stall, endedAt } = await browser.execute(() => window.__stallProbe);
-			return { shown: await browser.execute(shownText), shownAt, endAt, stall, stallEndedAt: endedAt - start };
-		});
+		await results.chooseMenuItem(browser, 'Preview');
+		for (;;) {
+			if (Date.now() - start > LIMIT_MS) throw new Error(`nothing shown in ${LIMIT_MS / 1000} s`);
+			await timed('page', () => browser.execute(() => 0));
+			const stopped = await stoppedLine(browser);
+			if (stopped) throw new Error(stopped);
+			const shows = await timed('preview', () =>
+				inPreview(browser, async () => {
+					// The preview's timer is set as soon as its document has loaded.
+					const state = await browser.execute(() => ({ loaded: document.readyState === 'complete', shows: document.querySelector('pre') !== null }));
+					if (state.loaded) await browser.execute(installStallProbe);
+					previewLoaded ||= state.loaded;
+					return state.shows;
+				})
+			);
+			previewPid ??= previewProcessPid();
+			if (shows) break;
+			await pause(20);
+		}
+		const shownAt = Date.now() - start;
+		await inPreview(browser, () => browser.executeAsync(scrollToEnd));
+		const endAt = Date.now() - start;
+		// A second more, so a stall the end brought on is counted.
+		for (const until = Date.now() + 1000; Date.now() < until; await pause(20)) {
+			await timed('page', () => browser.execute(() => 0));
+			await timed('preview', () => inPreview(browser, () => browser.execute(() => 0)));
+		}
+		const pageProbe = await browser.execute(() => window.__stallProbe);
+		const preview = await inPreview(browser, () => browser.execute(() => window.__stallProbe));
+		const shown = await inPreview(browser, () => browser.execute(shownText));
+		// Before the close, which ends the preview's process.
+		const lives = lived();
 		await browser.keys('Escape');
-		return { ...value, longestCall: longest, crashed: crashed() };
+		return {
+			shown,
+			shownAt,
+			endAt,
+			page: { stall: pageProbe.longest, stallEndedAt: pageProbe.endedAt - start, call: calls.page },
+			preview: { stall: preview.longest, stallEndedAt: preview.endedAt - start, call: calls.preview },
+			lived: lives
+		};
 	} catch (error) {
-		return { failed: String(error.message ?? error).split('\n')[0], elapsed: Date.now() - start, crashed: crashed() };
+		return { failed: String(error.message ?? error).split('\n')[0], elapsed: Date.now() - start, lived: lived() };
 	}
 }
 
@@ -152,17 +189,26 @@ async function measureFile(root, name) {
 	}
 }
 
+/** Whether the page's process and the preview's lived through the preview. */
+function describeLives({ page, preview }) {
+	const previewLine = preview === null ? 'no preview process seen' : preview ? 'the preview process lived' : 'the preview process died';
+	return `${page ? 'the page process lived' : 'the page process died'}, ${previewLine}`;
+}
+
 /** One line of figures for one preview of `text`. */
 function describeRound(figures, text) {
-	if (figures.failed) return `${figures.failed}${figures.crashed ? '; the page process died' : ''}`;
+	if (figures.failed) return `${figures.failed}; ${describeLives(figures.lived)}`;
 	// What a preview reads: 256 KiB, less a character cut in two at its end.
 	const head = new TextDecoder().decode(Buffer.from(text).subarray(0, 256 * 1024), { stream: true });
-	const { shown } = figures;
+	const { shown, page, preview } = figures;
+	const stall = (which, name) =>
+		`${name}: longest stall ${which.stall.toFixed(0)} ms (its timer, ended ${which.stallEndedAt} ms after the choice), ${which.call} ms (WebDriver call)`;
 	return [
-		`longest stall ${figures.stall.toFixed(0)} ms (page timer, ended ${figures.stallEndedAt} ms after the choice), ${figures.longestCall} ms (WebDriver call)`,
+		stall(page, 'page'),
+		stall(preview, 'preview'),
 		`shown after ${figures.shownAt} ms, end laid out after ${figures.endAt} ms`,
 		`${shown.length} of ${text.length} characters shown${shown === head ? ', the whole head exactly' : ''}`,
-		figures.crashed ? 'the page process died' : 'the page process lived'
+		describeLives(figures.lived)
 	].join('; ');
 }
 

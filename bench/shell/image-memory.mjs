@@ -1,12 +1,19 @@
-// Memory of an image preview of a huge file: the page shows in an <img> a 20 GB sparse file that
-// starts as a PNG (signature, header, and a first data chunk that announces 2 GiB), as a preview
-// of a disk image named .png would. Prints the web content processes' resident memory before
-// (once the page has settled) and every 5 s for 30 s after, and the time of a plain WebDriver call at the end (the page's
+// Memory of an image preview of a huge file: a 20 GB sparse file that starts as a PNG (signature,
+// header, and a first data chunk that announces 2 GiB), previewed from the result tree as a disk
+// image named .png would be. The preview's content is a page of its own in a web view and process
+// of its own, the only one that may read the file. Prints what the preview shows, the page's web
+// process's resident memory and the preview's before (once the page has settled) and every 5 s
+// for 30 s after, and the time of a plain WebDriver call to the page at the end (the page's
 // responsiveness). Figures only; nothing is asserted.
 // Usage: KELVO_E2E_PROGRAM=<test executable> tests/e2e/on-display.sh node ../../bench/shell/image-memory.mjs
+import { realpathSync } from 'node:fs';
+import { basename, dirname } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { crc32 } from 'node:zlib';
-import { webProcessesMiB } from '../../tests/e2e/lib/processes.mjs';
+import { inPreview } from '../../tests/e2e/lib/preview-view.mjs';
+import { memoryOf, previewProcessPid, webProcessPid } from '../../tests/e2e/lib/processes.mjs';
+import * as results from '../../tests/e2e/lib/results-page.mjs';
+import * as page from '../../tests/e2e/lib/search-page.mjs';
 import { withProgramAndFile } from './program-with-file.mjs';
 
 const FILE_BYTES = 20 * 1000 ** 3;
@@ -35,22 +42,41 @@ const start = Buffer.concat([
 	chunk('IDAT', 2 ** 31 - 1, Buffer.from([0x78, 0x9c]))
 ]);
 
-const mib = (value) => `${value.toFixed(0)} MiB`;
+const mib = (value) => (value === undefined ? 'gone' : `${value.toFixed(0)} MiB`);
 
-await withProgramAndFile('disk.png', FILE_BYTES, start, async ({ browser, pid, url }) => {
+/** The page's web process's resident memory and the open preview's, as one line. */
+function processes() {
+	const preview = previewProcessPid();
+	const previewLine = preview === null ? 'no preview process' : `preview's ${mib(memoryOf(preview)?.rssMiB)} (peak ${mib(memoryOf(preview)?.peakMiB)})`;
+	return `page's ${mib(memoryOf(webProcessPid()).rssMiB)}, ${previewLine}`;
+}
+
+/** What the open preview shows: the picture's size once decoded, its line, or the dialog's. */
+async function shown(browser) {
+	const inView = await inPreview(browser, () =>
+		browser.execute(() => {
+			const image = document.querySelector('img');
+			if (image) return image.naturalWidth > 0 ? `picture ${image.naturalWidth} x ${image.naturalHeight}` : image.complete ? 'picture failed' : 'picture loading';
+			return document.querySelector('p')?.textContent.replace(/\s+/g, ' ').trim() ?? 'nothing yet';
+		})
+	);
+	return inView ?? (await results.previewDialog(browser))?.body ?? 'no preview open';
+}
+
+await withProgramAndFile('disk.png', FILE_BYTES, start, async ({ browser, pid, file: made }) => {
+	// As the results name it.
+	const file = realpathSync(made);
+	await results.searchFolderByName(browser, basename(file), dirname(file));
+	await page.openFolderRowsDownTo(browser, dirname(file));
 	// The page goes on settling (chunks, fonts, compiled code) for a few seconds after it shows.
 	await sleep(SETTLE_MS);
-	console.log(`A ${FILE_BYTES / 1000 ** 3} GB sparse file that starts as a PNG, shown in an <img>:`);
-	console.log(`  web content processes before   ${mib(webProcessesMiB())}`);
-	await browser.execute((url) => {
-		const image = document.createElement('img');
-		image.src = url;
-		image.onerror = () => console.log('image failed to load');
-		document.body.append(image);
-	}, url);
+	console.log(`A ${FILE_BYTES / 1000 ** 3} GB sparse file that starts as a PNG, previewed:`);
+	console.log(`  web processes before   ${processes()}`);
+	await results.clickRow(browser, file, 'right');
+	await results.chooseMenuItem(browser, 'Preview');
 	for (let second = 5; second <= WATCH_SECONDS; second += 5) {
 		await sleep(5000);
-		console.log(`  after ${String(second).padStart(2)} s                  ${mib(webProcessesMiB())}`);
+		console.log(`  after ${String(second).padStart(2)} s          ${processes()}; shows: ${await shown(browser)}`);
 	}
 	const callStart = performance.now();
 	const answered = await Promise.race([
@@ -58,7 +84,7 @@ await withProgramAndFile('disk.png', FILE_BYTES, start, async ({ browser, pid, u
 		sleep(CALL_LIMIT_MS).then(() => false)
 	]);
 	const callTime = answered ? `${(performance.now() - callStart).toFixed(0)} ms` : `no answer in ${CALL_LIMIT_MS / 1000} s`;
-	console.log(`  plain WebDriver call then      ${callTime}`);
+	console.log(`  plain WebDriver call to the page then   ${callTime}`);
 	// A page that does not answer cannot be closed through the driver.
 	if (!answered) process.kill(pid, 'SIGKILL');
 });

@@ -1,19 +1,26 @@
-// PDF previews in the real window, as a user opens them from the result tree. Three measures;
+// PDF previews in the real window, as a user opens them from the result tree. A preview's reader
+// is a page of its own in a web view and process of its own, laid over the page's dialog: the
+// figures of the page's web process and of the preview's are given apart. Three measures;
 // figures only, nothing is asserted.
 //
 //   rounds FOLDER [ROUNDS]  previews every PDF of FOLDER in turn (each until its first page has
 //                           ink, or it shows why not), ROUNDS times (5), and prints after each
-//                           round and 20 s idle the web process's resident memory and the fonts
-//                           the page holds, and again after a minute idle: what closed previews
-//                           leave behind.
+//                           round and 20 s idle the page's web process's resident memory, the
+//                           fonts the page holds and the preview processes still running, with
+//                           the largest peak a preview's process reached in the round, and again
+//                           after a minute idle: what closed previews leave behind.
 //   bombs [NAME...]         previews PDFs made to cost far more than they show (a path of 3
 //                           million segments, a zigzag of 2 million, forms nested 10 deep, a
 //                           23,000 × 23,000 image and a 34,862 × 4,332 image mask), each for 20 s,
-//                           and prints the web process's growth, the longest time the page did not
-//                           answer (a WebDriver call every 100 ms), how long Escape took to close it
-//                           and the processor time the web process used in the 5 s after (all
-//                           five, or those NAMEd). One that freezes the page ends the run.
-//   first-ink FILE [RUNS]   times from choosing Preview to ink on the first page (3 runs).
+//                           and prints the page's process's growth, the preview's process's peak
+//                           and processor time, the longest time the page did not answer (a
+//                           WebDriver call every 100 ms), how long Escape took to close it, the
+//                           processor time the page's process used in the 5 s after and whether
+//                           the preview's process had ended by then (all five, or those NAMEd).
+//                           One that freezes the page ends the run.
+//   first-ink FILE [RUNS]   times from choosing Preview to the preview's view opening and to ink on
+//                           the first page, looked for in the preview's own window (3 runs), with
+//                           the preview's process's memory then and at its peak.
 //
 // Usage: KELVO_E2E_PROGRAM=<test executable, absolute> tests/e2e/on-display.sh \
 //          node ../../bench/shell/pdf-previews.mjs MODE [ARGS]
@@ -22,7 +29,8 @@ import { basename, join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { closeProgram, startDriver } from '../../tests/e2e/lib/driver.mjs';
 import * as bombs from '../../tests/e2e/lib/one-page-pdfs.mjs';
-import { cpuSecondsOf, memoryOf, ownProcesses } from '../../tests/e2e/lib/processes.mjs';
+import { inPreview, pageWindow, previewWindow } from '../../tests/e2e/lib/preview-view.mjs';
+import { cpuSecondsOf, isRunning, memoryOf, ownProcesses, previewProcessPid, webProcessPid } from '../../tests/e2e/lib/processes.mjs';
 import * as results from '../../tests/e2e/lib/results-page.mjs';
 import * as page from '../../tests/e2e/lib/search-page.mjs';
 import { makeTree, removeTree } from '../../tests/e2e/lib/tree.mjs';
@@ -50,24 +58,71 @@ async function closePreview(browser) {
 	});
 }
 
-/** True once the first page shows ink, or the preview shows why it shows none. */
-function firstPageSettled(browser) {
+/**
+ * Runs in the preview's page: true once the first page shows ink, or the preview shows why it
+ * shows none.
+ */
+function firstPageSettled() {
+	if (document.querySelector('input[type="password"], .text-\\(--danger\\)')) return true;
+	const first = document.querySelector('[role="document"] [role="group"][aria-label="Page 1"]');
+	if (!first) return false;
+	if (/too complex/.test(first.textContent)) return true;
+	const canvas = first.querySelector('canvas');
+	if (!canvas || canvas.width === 0) return false;
+	// Ink: a pixel that is not white.
+	const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+	for (let at = 0; at < pixels.length; at += 4) {
+		if (pixels[at + 3] > 0 && (pixels[at] < 250 || pixels[at + 1] < 250 || pixels[at + 2] < 250)) return true;
+	}
+	return false;
+}
+
+/** The line the page's dialog shows in place of a preview the shell stopped, or null. */
+function stoppedLine(browser) {
 	return browser.execute(() => {
-		const dialog = document.querySelector('[role="dialog"]');
-		if (!dialog) return false;
-		if (dialog.querySelector('input[type="password"], .text-\\(--danger\\)')) return true;
-		const first = dialog.querySelector('[role="document"] [role="group"][aria-label="Page 1"]');
-		if (!first) return false;
-		if (/too complex/.test(first.textContent)) return true;
-		const canvas = first.querySelector('canvas');
-		if (!canvas || canvas.width === 0) return false;
-		// Ink: a pixel that is not white.
-		const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-		for (let at = 0; at < pixels.length; at += 4) {
-			if (pixels[at + 3] > 0 && (pixels[at] < 250 || pixels[at + 1] < 250 || pixels[at + 2] < 250)) return true;
-		}
-		return false;
+		const text = document.querySelector('[role="dialog"] header')?.nextElementSibling?.textContent.trim() ?? '';
+		return text.startsWith('This preview was stopped') ? text : null;
 	});
+}
+
+/**
+ * Waits in the preview's own window, switched to once and polled there every `interval` ms, until
+ * its first page is settled; back in the page's window after. Resolves with when (Date.now()) the
+ * preview's view opened and its first page settled, and the preview's process's memory then; or
+ * with the line of the dialog if the shell stopped the preview first.
+ */
+async function waitForFirstInk(browser, { timeout, interval }) {
+	const page = await pageWindow(browser);
+	const deadline = Date.now() + timeout;
+	const late = () => {
+		if (Date.now() > deadline) throw new Error(`the first page was not settled in ${timeout / 1000} s`);
+	};
+	let preview;
+	while (!(preview = await previewWindow(browser))) {
+		late();
+		const stopped = await stoppedLine(browser);
+		if (stopped) return { stopped };
+		await sleep(interval);
+	}
+	const opened = Date.now();
+	const pid = previewProcessPid();
+	try {
+		await browser.switchToWindow(preview);
+		while (!(await browser.execute(firstPageSettled))) {
+			late();
+			await sleep(interval);
+		}
+	} catch (error) {
+		// The shell ended the preview while it was looked at: the page says why.
+		await browser.switchToWindow(page);
+		const stopped = await stoppedLine(browser);
+		if (stopped) return { stopped };
+		throw error;
+	}
+	const settled = Date.now();
+	const memory = memoryOf(pid);
+	await browser.switchToWindow(page);
+	return { opened, settled, memory };
 }
 
 async function withTree(files, run) {
@@ -87,7 +142,8 @@ async function withTree(files, run) {
 	}
 }
 
-const webProcess = () => ownProcesses('WebKitWebProces')[0];
+/** The web processes running now besides the page's: none once every preview has closed. */
+const previewProcessesLeft = () => ownProcesses('WebKitWebProces').filter(isRunning).length - 1;
 
 async function rounds(folder, count = 5) {
 	const pdfs = readdirSync(folder).filter((name) => name.toLowerCase().endsWith('.pdf')).sort();
@@ -95,27 +151,28 @@ async function rounds(folder, count = 5) {
 		pdfs.map((name) => [`${PREFIX}${name}`, (to) => copyFileSync(join(folder, name), to)])
 	);
 	await withTree(files, async (browser, root) => {
-		const pid = webProcess();
+		const pid = webProcessPid();
 		await sleep(10_000);
-		const report = async (label) =>
+		const report = async (label, previewPeak) =>
 			console.log(
-				`${label.padEnd(22)} web process ${mib(memoryOf(pid).rssMiB)}, fonts in the page ${await browser.execute(() => document.fonts.size)}`
+				`${label.padEnd(22)} page's web process ${mib(memoryOf(pid).rssMiB)}, fonts in the page ${await browser.execute(() => document.fonts.size)}, ` +
+					`preview processes running ${previewProcessesLeft()}` +
+					(previewPeak === undefined ? '' : `, largest peak of a preview's process in the round ${mib(previewPeak)}`)
 			);
 		console.log(`${pdfs.length} PDFs of ${folder}, ${count} rounds:`);
 		await report('before');
 		for (let round = 1; round <= count; round++) {
+			let previewPeak = 0;
 			for (const name of Object.keys(files)) {
 				await openPreview(browser, `${root}/${name}`);
-				await browser.waitUntil(() => firstPageSettled(browser), {
-					timeout: 120_000,
-					interval: 50,
-					timeoutMsg: `${name} showed no ink in 2 minutes`
-				});
+				const settled = await waitForFirstInk(browser, { timeout: 120_000, interval: 50 });
+				if (settled.stopped) console.log(`  ${name}: ${settled.stopped}`);
+				else previewPeak = Math.max(previewPeak, settled.memory?.peakMiB ?? 0);
 				await closePreview(browser);
 			}
 			// Time for the engine's collector and allocator to give back what is garbage.
 			await sleep(20_000);
-			await report(`after round ${round}`);
+			await report(`after round ${round}`, previewPeak);
 		}
 		await sleep(60_000);
 		await report('after a minute idle');
@@ -130,10 +187,29 @@ const BOMBS = {
 	'mask-34862x4332.pdf': () => bombs.hugeImagePdf(34_862, 4_332, { mask: true })
 };
 
-/** The longest a WebDriver call waited for the page, over `seconds`, and the peak memory meanwhile. */
+/**
+ * The longest a WebDriver call waited for the page, over `seconds`, the page's process's peak
+ * memory meanwhile, and the last preview process seen with its peak (its own, from the system:
+ * it may be gone by the end) and processor time.
+ */
 async function watchPage(browser, pid, seconds) {
 	let worst = 0;
 	let peak = 0;
+	const preview = { pid: null, peakMiB: 0, cpu: 0 };
+	const sample = () => {
+		peak = Math.max(peak, memoryOf(pid)?.rssMiB ?? 0);
+		const current = previewProcessPid();
+		if (current !== null && current !== preview.pid) Object.assign(preview, { pid: current, peakMiB: 0, cpu: 0 });
+		if (preview.pid === null) return;
+		const memory = memoryOf(preview.pid);
+		if (!memory) return;
+		preview.peakMiB = Math.max(preview.peakMiB, memory.peakMiB);
+		try {
+			preview.cpu = cpuSecondsOf(preview.pid);
+		} catch {
+			// ended meanwhile
+		}
+	};
 	for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(100)) {
 		const start = Date.now();
 		const answered = await Promise.race([
@@ -141,17 +217,17 @@ async function watchPage(browser, pid, seconds) {
 			sleep(Math.max(1000, end - start)).then(() => false)
 		]);
 		worst = Math.max(worst, Date.now() - start);
-		peak = Math.max(peak, memoryOf(pid)?.rssMiB ?? 0);
-		if (!answered) return { worst, peak, frozen: true };
+		sample();
+		if (!answered) return { worst, peak, preview, frozen: true };
 	}
-	return { worst, peak, frozen: false };
+	return { worst, peak, preview, frozen: false };
 }
 
 async function bombRun(names) {
 	const chosen = Object.entries(BOMBS).filter(([name]) => names.length === 0 || names.includes(name));
 	const files = Object.fromEntries(chosen.map(([name, make]) => [`${PREFIX}${name}`, (to) => writeFileSync(to, make())]));
 	await withTree(files, async (browser, root) => {
-		const pid = webProcess();
+		const pid = webProcessPid();
 		await sleep(10_000);
 		for (const name of Object.keys(files)) {
 			const before = memoryOf(pid).rssMiB;
@@ -161,17 +237,25 @@ async function bombRun(names) {
 				console.log(`${name}: the page did not answer for ${watched.worst} ms; stopped there`);
 				return;
 			}
-			const shown = await browser.execute(() =>
-				document.querySelector('[role="dialog"] [role="document"]')?.textContent.replace(/\s+/g, ' ').trim()
-			);
+			const shown =
+				(await stoppedLine(browser)) ??
+				(await inPreview(browser, () =>
+					browser.execute(() => document.querySelector('[role="document"]')?.textContent.replace(/\s+/g, ' ').trim())
+				));
 			const closeStart = Date.now();
 			await closePreview(browser);
 			const closeMs = Date.now() - closeStart;
 			const cpu = cpuSecondsOf(pid);
 			await sleep(5000);
+			const { preview } = watched;
 			console.log(
-				`${name}: grew ${mib(watched.peak - before)} at most, longest without answer ${watched.worst} ms, ` +
-					`closed in ${closeMs} ms, ${(cpuSecondsOf(pid) - cpu).toFixed(2)} s of processor in the 5 s after; shows "${shown}"`
+				`${name}: the page's process grew ${mib(watched.peak - before)} at most, ` +
+					(preview.pid === null
+						? 'no preview process seen, '
+						: `the preview's process peaked at ${mib(preview.peakMiB)} after ${preview.cpu.toFixed(1)} s of processor ` +
+							`and ${isRunning(preview.pid) ? 'still runs' : 'had ended'} 5 s after the close, `) +
+					`longest without answer from the page ${watched.worst} ms, closed in ${closeMs} ms, ` +
+					`${(cpuSecondsOf(pid) - cpu).toFixed(2)} s of the page's processor in the 5 s after; shows "${shown}"`
 			);
 		}
 	});
@@ -184,8 +268,14 @@ async function firstInk(file, runs = 3) {
 		for (let run = 1; run <= runs; run++) {
 			const start = Date.now();
 			await openPreview(browser, `${root}/${name}`);
-			await browser.waitUntil(() => firstPageSettled(browser), { timeout: 300_000, interval: 20 });
-			console.log(`${basename(file)}: first page's ink after ${Date.now() - start} ms`);
+			const settled = await waitForFirstInk(browser, { timeout: 300_000, interval: 20 });
+			if (settled.stopped) console.log(`${basename(file)}: ${settled.stopped}`);
+			else {
+				console.log(
+					`${basename(file)}: the preview's view opened after ${settled.opened - start} ms, first page's ink after ${settled.settled - start} ms; ` +
+						`the preview's process then ${mib(settled.memory?.rssMiB ?? 0)}, at its peak ${mib(settled.memory?.peakMiB ?? 0)}`
+				);
+			}
 			await closePreview(browser);
 		}
 	});

@@ -1,5 +1,12 @@
 // A file preview's content is shown by a web view of its own, which the driver reaches as a
 // window of its own: these switch to it for a look and back to the page.
+//
+// The driver's keys go straight to the page of the window it is switched to, past the shell's
+// own handling of keys (Escape in the preview), and switching to a window gives that window's
+// view the keyboard: a key that must reach the view the user's keyboard is in comes from the
+// display (`keyFromDisplay`), pressed before the test switches windows, or while it looks in the
+// preview.
+import { spawnSync } from 'node:child_process';
 
 // The windows of preview pages: the open preview's, whose address asks for its file, and the
 // next preview's, started ahead at the bare address until it is handed one.
@@ -68,4 +75,10 @@ export function waitForPreviewWindow(browser, wait = { timeout: 20_000, interval
 		async () => (await inPreview(browser, () => browser.execute(() => document.readyState === 'complete'))) === true,
 		{ ...wait, timeoutMsg: 'no preview page opened' }
 	);
+}
+
+/** Presses `key` (an X key name: "Tab", "Next", "Escape") on the display, for the view that has the keyboard. */
+export function keyFromDisplay(key) {
+	const typed = spawnSync('xdotool', ['key', key]);
+	if (typed.status !== 0) throw new Error(`xdotool key ${key} failed: ${typed.error ?? typed.stderr}`);
 }

@@ -1,8 +1,9 @@
 // Previews of files built to hurt, in the real window: a named pipe named as media, SVG documents
 // built to take all memory, and pictures and videos of a few bytes that decode to gigabytes.
-// Each is refused or bounded by the preview itself, the window keeps answering and its web
-// process stays small; ordinary files of the same kinds (an SVG drawing, a 5 MB map, a
-// 50-megapixel photograph) still show.
+// Each is refused or bounded by the preview itself, the window keeps answering, its page's web
+// process stays as it was and the preview's own process no larger than an ordinary preview's;
+// ordinary files of the same kinds (an SVG drawing, a 5 MB map, a 50-megapixel photograph) still
+// show.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { closeSync, constants, openSync, realpathSync, writeFileSync } from 'node:fs';
@@ -13,10 +14,11 @@ import {
 	closeWithEscape,
 	connectionCounter,
 	openPreviewOf,
+	previewPeakMiB,
 	refusedAsTooLarge,
 	refusedWith
 } from '../lib/previews.mjs';
-import { memoryOf, webProcessPid } from '../lib/processes.mjs';
+import { inPreview } from '../lib/preview-view.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
 import * as results from '../lib/results-page.mjs';
 import * as page from '../lib/search-page.mjs';
@@ -51,14 +53,16 @@ function pipeHasReader(path) {
 	}
 }
 
-/** Waits until the previewed picture is shown; its natural size. */
+/** Waits until the preview's page shows the picture; its natural size. */
 async function shownPicture(browser, name) {
-	const image = await browser.$(`[role="dialog"] img[alt="${name}"]`);
-	await browser.waitUntil(async () => (await image.getProperty('naturalWidth')) > 0, {
-		...WAIT,
-		timeoutMsg: `${name} is not shown`
-	});
-	return { width: await image.getProperty('naturalWidth'), height: await image.getProperty('naturalHeight') };
+	const size = () =>
+		inPreview(browser, () =>
+			browser.execute((name) => {
+				const image = [...document.querySelectorAll('img')].find((image) => image.alt === name);
+				return image?.naturalWidth > 0 ? { width: image.naturalWidth, height: image.naturalHeight } : null;
+			}, name)
+		);
+	return browser.waitUntil(size, { ...WAIT, timeoutMsg: `${name} is not shown` });
 }
 
 describe('previews of files built to hurt', () => {
@@ -85,7 +89,22 @@ describe('previews of files built to hurt', () => {
 
 	const path = (name) => `${root}/${name}`;
 
-	const refused = (name, body, mib) => refusedWith(program.browser, path(name), body, mib);
+	let ordinaryPeak;
+	/** The peak of a preview's process that showed an ordinary picture, the SVG drawing; measured once. */
+	async function ordinaryPreviewPeak() {
+		if (ordinaryPeak === undefined) {
+			await openPreviewOf(program.browser, path('pl-linked.svg'));
+			await shownPicture(program.browser, 'pl-linked.svg');
+			ordinaryPeak = await previewPeakMiB(program.browser);
+			await closeWithEscape(program.browser);
+		}
+		return ordinaryPeak;
+	}
+
+	const refused = async (name, body, mib) =>
+		refusedWith(program.browser, path(name), body, mib, { ordinaryPeakMiB: await ordinaryPreviewPeak() });
+	const tooLarge = async (name, mib) =>
+		refusedAsTooLarge(program.browser, path(name), mib, { ordinaryPeakMiB: await ordinaryPreviewPeak() });
 
 	test('a search for the files, shown in the tree down to the searched folder', async () => {
 		const { browser, tree } = program;
@@ -100,7 +119,8 @@ describe('previews of files built to hurt', () => {
 		for (const name of ['pl-pipe.mp4', 'pl-pipe.mp3']) {
 			const shown = await openPreviewOf(program.browser, path(name));
 			assert.equal(shown.body, 'Failed to read file (404)', name);
-			assert.equal(await program.browser.execute(() => document.querySelectorAll('audio, video').length), 0);
+			const players = () => program.browser.execute(() => document.querySelectorAll('audio, video').length);
+			assert.deepEqual([await players(), await inPreview(program.browser, players)], [0, 0], name);
 			assert.equal(pipeHasReader(path(name)), false, `${name} was opened`);
 			await closeWithEscape(program.browser);
 		}
@@ -119,31 +139,30 @@ describe('previews of files built to hurt', () => {
 		assert.equal(listener.connections, 0);
 	});
 
-	test('a 5 MB map shows at its size, and the web process stays small', async () => {
-		const web = webProcessPid();
-		const before = memoryOf(web);
+	test('a 5 MB map shows at its size, and the preview\'s process stays small', async () => {
+		const ordinary = await ordinaryPreviewPeak();
 		await openPreviewOf(program.browser, path('pl-map.svg'));
 		assert.deepEqual(await shownPicture(program.browser, 'pl-map.svg'), { width: 1600, height: 1000 });
-		const grown = memoryOf(web).rssMiB - before.rssMiB;
+		const more = (await previewPeakMiB(program.browser)) - ordinary;
 		await closeWithEscape(program.browser);
-		assert.ok(grown < 256, `the web process grew by ${grown.toFixed(1)} MiB`);
+		assert.ok(more < 256, `the preview's process held ${more.toFixed(1)} MiB more than an ordinary preview's`);
 	});
 
 	test('a video or audio file whose frames decode to gigabytes is refused before a player decodes one', async () => {
-		await refusedAsTooLarge(program.browser, path('pl-frames.mp4'), 64);
-		await refusedAsTooLarge(program.browser, path('pl-frames.mp3'), 64);
+		await tooLarge('pl-frames.mp4', 64);
+		await tooLarge('pl-frames.mp3', 64);
 	});
 
 	test('pictures of a few bytes that decode to gigabytes are refused', async () => {
-		await refusedAsTooLarge(program.browser, path('pl-run-length.bmp'), 32);
-		await refusedAsTooLarge(program.browser, path('pl-deflated.png'), 32);
+		await tooLarge('pl-run-length.bmp', 32);
+		await tooLarge('pl-deflated.png', 32);
 	});
 
 	test('an animation whose frames each fit but together decode to too many pixels is refused', async () => {
-		await refusedAsTooLarge(program.browser, path('pl-animated.png'), 32);
+		await tooLarge('pl-animated.png', 32);
 	});
 
-	// Last: what the web view keeps of a decoded picture is no concern of the tests above.
+	// Last: what a web view keeps of a decoded picture is no concern of the tests above.
 	test('a 50-megapixel photograph shows', async () => {
 		await openPreviewOf(program.browser, path('pl-photo.png'));
 		assert.deepEqual(await shownPicture(program.browser, 'pl-photo.png'), PHOTO);

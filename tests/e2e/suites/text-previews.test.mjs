@@ -1,11 +1,13 @@
 // Text previews of files made to hold up or crash the page, in the real window: one long line of
 // letters of both directions in turn, the same inside embeddings and past the head a preview
 // reads, and a letter with 70,000 combining marks; beside them, ordinary scripts whose marks stay.
+// The text is shown by the preview's own page, in a view and process of its own.
 import assert from 'node:assert/strict';
 import { realpathSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import '../lib/dialog-answers.mjs';
-import { ownProcesses } from '../lib/processes.mjs';
+import { inPreview } from '../lib/preview-view.mjs';
+import { previewProcessPid, webProcessPid } from '../lib/processes.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
 import * as results from '../lib/results-page.mjs';
 import * as page from '../lib/search-page.mjs';
@@ -34,11 +36,11 @@ function head(text) {
 }
 
 /**
- * Runs in the page: scrolls the preview to its end, frame after frame until its height holds (a
- * box laid out on the way changes it), and answers whether its last box is then in view.
+ * Runs in the preview's page: scrolls the text to its end, frame after frame until its height
+ * holds (a box laid out on the way changes it), and answers whether its last box is then in view.
  */
 function scrollPreviewToEnd(done) {
-	const pre = document.querySelector('[role="dialog"] pre');
+	const pre = document.querySelector('pre');
 	const settle = () => {
 		const height = pre.scrollHeight;
 		pre.scrollTop = height;
@@ -82,12 +84,8 @@ describe('text previews of hostile files', () => {
 		assert.deepEqual(await results.overlaysOpen(program.browser), { menu: false, dialog: false });
 	}
 
-	/** The one web content process of the program. */
-	function webProcess() {
-		const pids = ownProcesses('WebKitWebProces');
-		assert.equal(pids.length, 1, `web processes: ${pids}`);
-		return pids[0];
-	}
+	/** Scrolls the open preview's text to its end; whether its end is then drawn in view. */
+	const endInView = () => inPreview(program.browser, () => program.browser.executeAsync(scrollPreviewToEnd));
 
 	test('a search for the files, shown in the tree down to the searched folder', async () => {
 		const { browser, tree } = program;
@@ -102,7 +100,7 @@ describe('text previews of hostile files', () => {
 		const shown = await openPreviewOf('tp-bidi.txt');
 		assertShowsExactly(shown.pre, BIDI_LINE);
 		assert.doesNotMatch(shown.body, /Only the beginning|combining marks/);
-		assert.equal(await browser.executeAsync(scrollPreviewToEnd), true, 'the end of the text is not drawn');
+		assert.equal(await endInView(), true, 'the end of the text is not drawn');
 		await closeWithEscape();
 	});
 
@@ -111,19 +109,20 @@ describe('text previews of hostile files', () => {
 		const shown = await openPreviewOf('tp-embedded.txt');
 		assertShowsExactly(shown.pre, head(EMBEDDED_LINE));
 		assert.match(shown.body, /Only the beginning of this file is shown\./);
-		assert.equal(await browser.executeAsync(scrollPreviewToEnd), true, 'the end of the text is not drawn');
+		assert.equal(await endInView(), true, 'the end of the text is not drawn');
 		await closeWithEscape();
 	});
 
-	test('a letter with 70,000 combining marks shows with 32 of them, says so, and the page lives on', async () => {
+	test('a letter with 70,000 combining marks shows with 32 of them, says so, and the page and the preview live on', async () => {
 		const { browser } = program;
-		const web = webProcess();
+		const pagePid = webProcessPid();
 		const shown = await openPreviewOf('tp-marks.txt');
+		const previewPid = previewProcessPid();
 		assertShowsExactly(shown.pre, `a${'\u0301'.repeat(32)}b\n`);
 		assert.match(shown.body, /Runs of more than 32 combining marks are shortened\./);
 		// Drawn, not only put in the document.
-		await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
-		assert.equal(webProcess(), web);
+		await inPreview(browser, () => browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+		assert.deepEqual([webProcessPid(), previewProcessPid()], [pagePid, previewPid]);
 		await closeWithEscape();
 
 		const scripts = await openPreviewOf('tp-scripts.txt');
