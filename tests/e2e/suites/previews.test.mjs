@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import '../lib/dialog-answers.mjs';
 import { makePdf, writeHugePdf } from '../lib/pdf-files.mjs';
 import { descriptorsOf, isRunning, memoryOf, ownProcesses, previewProcessPid, programPid, webProcessPid } from '../lib/processes.mjs';
-import { inPreview, previewWindow } from '../lib/preview-view.mjs';
+import { inPreview, keyFromDisplay, previewWindow } from '../lib/preview-view.mjs';
 import {
 	closeWithEscape as closePreviewWithEscape,
 	connectionCounter,
@@ -390,10 +390,19 @@ describe('context menus and previews', () => {
 	test('Escape typed in a preview that is stuck closes it', async () => {
 		const { browser } = program;
 		await openPreviewOf('pv-utf8.txt');
-		await inPreview(browser, () => browser.execute(() => setTimeout(() => { for (;;); })));
-		// A key from the display, to the view that has the keyboard: the preview's own.
-		const typed = spawnSync('xdotool', ['key', 'Escape']);
-		assert.equal(typed.status, 0, String(typed.stderr));
+		// A key from the display, to the view that has the keyboard: the preview's own, which the
+		// driver's look into it gives the keyboard to, and whose page is stuck by then.
+		await inPreview(browser, async () => {
+			const stuck = await browser.getWindowHandle();
+			await browser.execute(() => setTimeout(() => { for (;;); }));
+			keyFromDisplay('Escape');
+			// Still there: coming back to the page now would give the page the keyboard before the
+			// key is handled.
+			await browser.waitUntil(async () => !(await browser.getWindowHandles()).includes(stuck), {
+				...WAIT,
+				timeoutMsg: 'Escape in the stuck preview did not close it'
+			});
+		});
 		let stopped = false;
 		await browser.waitUntil(
 			async () => {
