@@ -40,6 +40,7 @@ std::vector<ShellOperation> granted_operations() {
         {"preview", "open"},
         {"preview", "place"},
         {"preview", "close"},
+        {"preview", "focus"},
     };
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/asset_path.h"
@@ -29,17 +30,28 @@ std::string event_json(std::string_view event) {
     return fmt::format(R"({{"event":"{}"}})", event);
 }
 
-// The status line the preview's page sent, if the message is one.
-std::optional<std::string> status_of(JSCValue* value) {
+// What the preview's page may tell the program: its status line, or that Tab is taking the
+// keyboard out of it.
+struct StatusLine {
+    std::string text;
+};
+struct FocusOut {};
+using PreviewMessage = std::variant<StatusLine, FocusOut>;
+
+std::optional<PreviewMessage> message_of(JSCValue* value) {
     if (value == nullptr || !jsc_value_is_string(value)) return std::nullopt;
     g_autofree char* text = jsc_value_to_string(value);
     const auto message = nlohmann::json::parse(text != nullptr ? text : "", nullptr, false);
     if (!message.is_object()) return std::nullopt;
+    if (const auto focus = message.find("focus"); focus != message.end()) {
+        if (*focus == "next" || *focus == "previous") return FocusOut{};
+        return std::nullopt;
+    }
     const auto status = message.find("status");
     if (status == message.end() || !status->is_string()) return std::nullopt;
     auto line = status->get<std::string>();
     if (line.size() > MAX_STATUS_LENGTH) return std::nullopt;
-    return line;
+    return StatusLine{std::move(line)};
 }
 
 // Kills `process` if it is still one of this program's web processes (its number cannot have
@@ -97,6 +109,10 @@ std::expected<std::string, std::string> PreviewHost::perform(std::string_view op
     }
     if (operation == "close") {
         close();
+        return "null";
+    }
+    if (operation == "focus") {
+        if (open_) gtk_widget_grab_focus(GTK_WIDGET(open_->view));
         return "null";
     }
     return std::unexpected(fmt::format("plugin:preview|{} not found", operation));
@@ -304,10 +320,17 @@ void PreviewHost::on_status(WebKitUserContentManager* content, WebKitJavascriptR
     if (!host->open_ || content != host->open_->content) return;
     const char* uri = webkit_web_view_get_uri(host->open_->view);
     if (uri == nullptr || !is_own_page(uri)) return;
-    const auto status = status_of(webkit_javascript_result_get_js_value(message));
-    if (!status) return;
+    const auto said = message_of(webkit_javascript_result_get_js_value(message));
+    if (!said) return;
+    if (std::holds_alternative<FocusOut>(*said)) {
+        // The dialog's controls are the page's: the page gets the keyboard, and is told to give
+        // it to them.
+        gtk_widget_grab_focus(GTK_WIDGET(host->setup_.page));
+        host->open_->send(event_json("focus-out"));
+        return;
+    }
     std::string json = R"({"event":"status","text":)";
-    json::append_json_string(json, *status);
+    json::append_json_string(json, std::get<StatusLine>(*said).text);
     json += '}';
     host->open_->send(std::move(json));
 }

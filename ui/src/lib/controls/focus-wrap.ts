@@ -9,17 +9,21 @@ function focusables(container: HTMLElement): HTMLElement[] {
 	return [...container.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((element) => element.getClientRects().length > 0);
 }
 
-/** Turns a Tab press at either end of `container` round to its other end. */
-export function wrapTabFocus(event: KeyboardEvent, container: HTMLElement): void {
-	if (event.key !== 'Tab') return;
+/** Whether a Tab press would take the focus past either end of `container`. */
+export function tabLeaves(event: KeyboardEvent, container: HTMLElement): boolean {
+	if (event.key !== 'Tab') return false;
 	const all = focusables(container);
-	if (all.length === 0) return;
-	const first = all[0];
-	const last = all[all.length - 1];
+	if (all.length === 0) return true;
 	const active = document.activeElement;
 	// The box itself takes the focus when clicked between its controls: Shift+Tab there goes back too.
-	const leaving = event.shiftKey ? active === first || active === container : active === last;
-	if (!leaving) return;
+	if (event.shiftKey) return active === all[0] || active === container || active === document.body;
+	return active === all[all.length - 1];
+}
+
+/** Turns a Tab press at either end of `container` round to its other end. */
+export function wrapTabFocus(event: KeyboardEvent, container: HTMLElement): void {
+	const all = focusables(container);
+	if (all.length === 0 || !tabLeaves(event, container)) return;
 	event.preventDefault();
-	(event.shiftKey ? last : first).focus();
+	(event.shiftKey ? all[all.length - 1] : all[0]).focus();
 }

@@ -62,7 +62,8 @@ export const PAGE_CALLS = [
 	'plugin:dialog|confirm',
 	'plugin:preview|open',
 	'plugin:preview|place',
-	'plugin:preview|close'
+	'plugin:preview|close',
+	'plugin:preview|focus'
 ] as const;
 
 export type PageCall = (typeof PAGE_CALLS)[number];

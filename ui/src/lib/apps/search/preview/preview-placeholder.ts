@@ -9,6 +9,8 @@ export interface ViewHost {
 	show(rect: ViewRect): void;
 	place(rect: ViewRect): void;
 	hide(): void;
+	/** The placeholder took the focus (Tab from the dialog's controls): the view takes the keyboard. */
+	focus(): void;
 }
 
 /**
@@ -30,9 +32,12 @@ export function holdPreviewView(host: ViewHost): Attachment<HTMLElement> {
 		const observer = new ResizeObserver(place);
 		observer.observe(element);
 		window.addEventListener('resize', place);
+		const focus = () => host.focus();
+		element.addEventListener('focus', focus);
 		return () => {
 			observer.disconnect();
 			window.removeEventListener('resize', place);
+			element.removeEventListener('focus', focus);
 			host.hide();
 		};
 	};

@@ -8,12 +8,13 @@ const TARGET = { path: '/docs/a.pdf', kind: 'pdf', theme: 'dark' } as const;
 let bridge: TestBridge;
 
 function events() {
-	return { onStatus: vi.fn(), onStopped: vi.fn(), onEscape: vi.fn() };
+	return { onStatus: vi.fn(), onStopped: vi.fn(), onEscape: vi.fn(), onFocusOut: vi.fn() };
 }
 
 function setUp() {
 	bridge = installTestBridge();
-	for (const call of ['plugin:preview|open', 'plugin:preview|place', 'plugin:preview|close']) bridge.answer(call, () => null);
+	for (const call of ['plugin:preview|open', 'plugin:preview|place', 'plugin:preview|close', 'plugin:preview|focus'])
+		bridge.answer(call, () => null);
 	return createPreviewView();
 }
 
@@ -31,7 +32,17 @@ describe('the preview view', () => {
 		});
 	});
 
-	it('passes on the status, the stop and Escape, and ignores what it does not know', () => {
+	it('gives the keyboard to the view only while one is open', () => {
+		const view = setUp();
+		view.focus();
+		view.open(TARGET, RECT, events());
+		view.focus();
+		view.close();
+		view.focus();
+		expect(bridge.callsOf('plugin:preview|focus')).toHaveLength(1);
+	});
+
+	it('passes on the status, the stop, Escape and Tab out of it, and ignores what it does not know', () => {
 		const view = setUp();
 		const heard = events();
 		view.open(TARGET, RECT, heard);
@@ -42,12 +53,14 @@ describe('the preview view', () => {
 			{ event: 'progress', data: {} },
 			null,
 			{ event: 'escape' },
+			{ event: 'focus-out' },
 			{ event: 'stopped', reason: 'frozen' }
 		]) {
 			bridge.send(call, message);
 		}
 		expect(heard.onStatus.mock.calls).toEqual([['Page 3 of 12']]);
 		expect(heard.onEscape).toHaveBeenCalledOnce();
+		expect(heard.onFocusOut).toHaveBeenCalledOnce();
 		expect(heard.onStopped.mock.calls).toEqual([['This preview was stopped: it stopped answering.']]);
 	});
 

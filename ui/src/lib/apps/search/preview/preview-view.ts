@@ -30,9 +30,15 @@ export interface ViewEvents {
 	onStopped(message: string): void;
 	/** Escape was pressed while the view had the keyboard. */
 	onEscape(): void;
+	/** Tab took the keyboard out of the view, back to the dialog around it. */
+	onFocusOut(): void;
 }
 
-type ViewEvent = { event: 'status'; text: string } | { event: 'stopped'; reason: string } | { event: 'escape' };
+type ViewEvent =
+	| { event: 'status'; text: string }
+	| { event: 'stopped'; reason: string }
+	| { event: 'escape' }
+	| { event: 'focus-out' };
 
 const STOPPED_MESSAGES: Readonly<Record<string, string>> = {
 	memory: 'This preview was stopped: it needed more memory than a preview may.',
@@ -53,7 +59,7 @@ function isViewEvent(message: unknown): message is ViewEvent {
 		case 'stopped':
 			return 'reason' in message && typeof message.reason === 'string';
 		default:
-			return message.event === 'escape';
+			return message.event === 'escape' || message.event === 'focus-out';
 	}
 }
 
@@ -61,7 +67,8 @@ function deliver(message: unknown, events: ViewEvents): void {
 	if (!isViewEvent(message)) return;
 	if (message.event === 'status') events.onStatus(message.text);
 	else if (message.event === 'stopped') events.onStopped(stoppedMessage(message.reason));
-	else events.onEscape();
+	else if (message.event === 'escape') events.onEscape();
+	else events.onFocusOut();
 }
 
 function sameRect(a: ViewRect, b: ViewRect): boolean {
@@ -99,6 +106,10 @@ export function createPreviewView(bridge: ViewBridge = shellBridge) {
 			if (placed === null || sameRect(placed, rect)) return;
 			placed = { ...rect };
 			bridge.invoke('plugin:preview|place', { ...rect }).catch(() => undefined);
+		},
+		/** Gives the open view the keyboard. */
+		focus(): void {
+			if (placed !== null) bridge.invoke('plugin:preview|focus').catch(() => undefined);
 		},
 		/** Ends the open view and its process, and stops hearing it. */
 		close(): void {

@@ -111,11 +111,14 @@ export function createResultPreviews(options: ResultPreviewsOptions) {
 			view.open({ path: toBackendPath(path, style), kind, theme: theme() }, rect, {
 				onStatus: (text) => (filePreview.status = text),
 				onStopped: (message) => Object.assign(filePreview, { status: '', stopped: message }),
-				onEscape: () => handleKeydown({ key: 'Escape' })
+				onEscape: () => handleKeydown({ key: 'Escape' }),
+				// The dialog's one control around the preview's view.
+				onFocusOut: () => document.querySelector<HTMLElement>('[role="dialog"] button[aria-label="Close preview"]')?.focus()
 			});
 		},
 		place: (rect) => view.place(rect),
-		hide: () => view.close()
+		hide: () => view.close(),
+		focus: () => view.focus()
 	};
 
 	async function openFolderPreview(path: string, name: string): Promise<void> {

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { createStatusReport, pageStatus } from './status-report';
+import { createStatusReport, handOverTab, pageStatus } from './status-report';
 
 describe('the status line', () => {
 	it('is the reader’s page of the count, or nothing while no page shows', () => {
@@ -28,5 +28,27 @@ describe('the status line', () => {
 
 	it('finds no handler outside the preview’s view', () => {
 		expect(() => createStatusReport()('Page 1 of 1')).not.toThrow();
+	});
+
+	it('hands the keyboard back past the page’s first or last control, and keeps it between them', () => {
+		document.body.innerHTML = '<button id="first">1</button><button id="last">2</button>';
+		// The page lays nothing out here: every control counts as shown.
+		vi.spyOn(HTMLElement.prototype, 'getClientRects').mockReturnValue([{}] as unknown as DOMRectList);
+		const postMessage = vi.fn();
+		const press = (id: string, shiftKey: boolean) => {
+			document.getElementById(id)?.focus();
+			const event = new KeyboardEvent('keydown', { key: 'Tab', shiftKey, cancelable: true });
+			handOverTab(event, document.body, () => ({ postMessage }));
+			return event.defaultPrevented;
+		};
+		expect([press('last', false), press('first', true), press('first', false), press('last', true)]).toEqual([
+			true,
+			true,
+			false,
+			false
+		]);
+		expect(postMessage.mock.calls.map(([message]) => JSON.parse(message))).toEqual([{ focus: 'next' }, { focus: 'previous' }]);
+		document.body.innerHTML = '';
+		vi.restoreAllMocks();
 	});
 });

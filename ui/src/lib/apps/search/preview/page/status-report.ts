@@ -1,5 +1,7 @@
-// The preview's page tells the shell one thing, the line the dialog shows beside its title (where
-// a reader is in a PDF), through the one message handler its view has: it has no bridge.
+// The preview's page tells the shell two things, through the one message handler its view has (it
+// has no bridge): the line the dialog shows beside its title (where a reader is in a PDF), and
+// that Tab is taking the keyboard out of the preview, to the dialog around it.
+import { tabLeaves } from '$lib/controls/focus-wrap';
 import type { PagePosition } from '../pdf/pdf-layout';
 
 interface MessageHandler {
@@ -34,4 +36,20 @@ export function createStatusReport(handler: () => MessageHandler | undefined = s
 		last = text;
 		target.postMessage(JSON.stringify({ status: text }));
 	};
+}
+
+/**
+ * Gives the keyboard back to the dialog around the preview when Tab would take it past this
+ * page's first or last control: the dialog's own controls are in another view, which the shell
+ * hands the keyboard to.
+ */
+export function handOverTab(
+	event: KeyboardEvent,
+	container: HTMLElement,
+	handler: () => MessageHandler | undefined = shellHandler
+): void {
+	const target = handler();
+	if (!target || !tabLeaves(event, container)) return;
+	event.preventDefault();
+	target.postMessage(JSON.stringify({ focus: event.shiftKey ? 'previous' : 'next' }));
 }
