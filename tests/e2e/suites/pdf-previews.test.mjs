@@ -171,9 +171,7 @@ describe('reading a PDF in its preview', () => {
 
 	// The pages are the preview's own view, the close button the page's: Tab has to cross from one
 	// view to the other, which only the shell can do.
-	test('Tab goes round the dialog\'s own controls: from the pages to its close button', {
-		todo: 'Tab stays in the preview\'s view: the shell does not hand the keyboard on to the dialog'
-	}, async () => {
+	test('Tab goes round the dialog\'s own controls: from the pages to its close button and back', async () => {
 		const { browser } = program;
 		await openPreviewOf('pdf-six.pdf');
 		await waitForStatus('Page 1 of 6');
@@ -183,6 +181,17 @@ describe('reading a PDF in its preview', () => {
 		} catch {
 			assert.fail(`Tab from the pages left the focus on ${await pageFocus(browser)} in the page, ${(await previewState(browser)).focus} in the preview`);
 		}
+		// On from the close button, into the preview again: a key there reaches its pages. (A look
+		// into the preview gives it the keyboard: the place is read before the Tab.)
+		const before = (await previewState(browser)).scrollTop;
+		await browser.execute(() => document.querySelector('[role="dialog"] button[aria-label="Close preview"]').focus());
+		keyFromDisplay('Tab');
+		await browser.waitUntil(async () => (await pageFocus(browser)) === 'Preview content', WAIT);
+		keyFromDisplay('Next');
+		await browser.waitUntil(async () => (await previewState(browser)).scrollTop > before, {
+			...WAIT,
+			timeoutMsg: 'PageDown after Tab into the preview did not scroll its pages'
+		});
 		await closeWithEscape();
 	});
 
