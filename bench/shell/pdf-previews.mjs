@@ -13,7 +13,8 @@
 //                           answer (a WebDriver call every 100 ms), how long Escape took to close it
 //                           and the processor time the web process used in the 5 s after (all
 //                           five, or those NAMEd). One that freezes the page ends the run.
-//   first-ink FILE [RUNS]   times from choosing Preview to ink on the first page (3 runs).
+//   first-ink FILE [RUNS]   times from choosing Preview to ink on the first page (3 runs), and
+//                           prints the web process's growth meanwhile.
 //
 // Usage: KELVO_E2E_PROGRAM=<test executable, absolute> tests/e2e/on-display.sh \
 //          node ../../bench/shell/pdf-previews.mjs MODE [ARGS]
@@ -180,13 +181,38 @@ async function bombRun(names) {
 async function firstInk(file, runs = 3) {
 	const name = `${PREFIX}${basename(file)}`;
 	await withTree({ [name]: (to) => copyFileSync(resolve(file), to) }, async (browser, root) => {
+		const pid = webProcess();
 		await sleep(10_000);
 		for (let run = 1; run <= runs; run++) {
+			const before = memoryOf(pid).rssMiB;
+			let peak = before;
 			const start = Date.now();
 			await openPreview(browser, `${root}/${name}`);
-			await browser.waitUntil(() => firstPageSettled(browser), { timeout: 300_000, interval: 20 });
-			console.log(`${basename(file)}: first page's ink after ${Date.now() - start} ms`);
+			let ended = false;
+			await browser.waitUntil(
+				async () => {
+					const memory = memoryOf(pid);
+					if (!memory) return (ended = true);
+					peak = Math.max(peak, memory.rssMiB);
+					return firstPageSettled(browser);
+				},
+				{ timeout: 300_000, interval: 20 }
+			);
+			if (ended) {
+				console.log(`${basename(file)}: the page's process ended after ${Date.now() - start} ms, having grown ${mib(peak - before)}`);
+				return;
+			}
+			const ms = Date.now() - start;
+			const refused = await browser.execute(() =>
+				/too complex/.test(document.querySelector('[role="dialog"] [role="document"]')?.textContent ?? '')
+			);
+			console.log(
+				`${basename(file)}: first page's ${refused ? '"too complex"' : 'ink'} after ${ms} ms, ` +
+					`web process grew ${mib(peak - before)} at most`
+			);
 			await closePreview(browser);
+			// Time for the engine's collector to give back the closed preview's memory before the next.
+			await sleep(10_000);
 		}
 	});
 }
