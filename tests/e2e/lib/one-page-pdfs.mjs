@@ -1,12 +1,15 @@
 // PDFs of one page, built object by object: pages made to cost far more than they show (a path
 // of millions of segments, forms that draw each other in a nest, images of hundreds of millions
-// of pixels), each a few kilobytes of compressed contents, and a page of a JPEG 2000 image.
+// of pixels), each a few kilobytes of compressed contents, a page of a JPEG 2000 image and one of
+// a JPEG far wider than any canvas.
 import { deflateSync } from 'node:zlib';
+import { stripedJpeg } from './striped-jpeg.mjs';
 
 /**
  * A PDF of one page from its objects: each a dictionary text, or { dict, data } for a stream
  * whose data is compressed here ({ dict, data, raw: true } for one whose dictionary names its
- * own filter). Object 1 is the catalog and 2 the page tree; the page is 3, its
+ * own filter; { dict, data, decode: '/DCTDecode' } for one compressed here whose inflated data a
+ * further filter reads). Object 1 is the catalog and 2 the page tree; the page is 3, its
  * contents 4, and the page's resources name what `resources` holds.
  */
 export function onePagePdf(contents, { resources = '', objects = [], mediaBox = [0, 0, 612, 792] } = {}) {
@@ -27,7 +30,7 @@ export function onePagePdf(contents, { resources = '', objects = [], mediaBox = 
 			body = Buffer.from(`${index + 1} 0 obj\n${object}\nendobj\n`, 'latin1');
 		} else {
 			const data = object.raw ? object.data : deflateSync(object.data, { level: 9 });
-			const filter = object.raw ? '' : ' /Filter /FlateDecode';
+			const filter = object.raw ? '' : object.decode ? ` /Filter [/FlateDecode ${object.decode}]` : ' /Filter /FlateDecode';
 			body = Buffer.concat([
 				Buffer.from(`${index + 1} 0 obj\n<< ${object.dict} /Length ${data.length}${filter} >>\nstream\n`, 'latin1'),
 				data,
@@ -149,6 +152,26 @@ export function jpegTwoThousandPdf() {
 				dict: '/Type /XObject /Subtype /Image /Width 1024 /Height 1024 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /JPXDecode',
 				data: GRADIENT_JP2,
 				raw: true
+			}
+		]
+	});
+}
+
+/**
+ * A page of 500 × 125 points filled by a JPEG of black and white stripes, 40,000 × 512 pixels
+ * (20.5 megapixels, under the preview's limit, yet wider than any canvas), RGB or `grey`.
+ */
+export function wideJpegPdf({ grey = false } = {}) {
+	const [width, height] = [40_000, 512];
+	const colours = grey ? '/DeviceGray' : '/DeviceRGB';
+	return onePagePdf('q 500 0 0 125 0 0 cm /I Do Q', {
+		mediaBox: [0, 0, 500, 125],
+		resources: '/XObject << /I 5 0 R >>',
+		objects: [
+			{
+				dict: `/Type /XObject /Subtype /Image /Width ${width} /Height ${height} /ColorSpace ${colours} /BitsPerComponent 8`,
+				data: stripedJpeg(width, height, { grey }),
+				decode: '/DCTDecode'
 			}
 		]
 	});

@@ -1,14 +1,15 @@
 // Reading a PDF in its preview, and what a preview may cost: the keys scroll it from the moment
 // it opens, its title tells the page in view, a page shows it is being drawn, a protected
-// document asks for its password, JPEG 2000 pictures are drawn, a closed preview leaves the
-// page's fonts as they were, and pages built to cost far more than they show are refused without
-// holding up the window, taking memory or working on after the preview is closed.
+// document asks for its password, JPEG 2000 pictures and JPEGs wider than a canvas are drawn, a
+// closed preview leaves the page's fonts as they were, and pages built to cost far more than they
+// show are refused without holding up the window, taking memory or working on after the preview
+// is closed.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { realpathSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { before, beforeEach, describe, test } from 'node:test';
-import { hugeImagePdf, jpegTwoThousandPdf, nestedFormsPdf, pathBombPdf } from '../lib/one-page-pdfs.mjs';
+import { hugeImagePdf, jpegTwoThousandPdf, nestedFormsPdf, pathBombPdf, wideJpegPdf } from '../lib/one-page-pdfs.mjs';
 import { makePdf } from '../lib/pdf-files.mjs';
 import { memoryOf, waitUntilIdle, webProcessPid } from '../lib/processes.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
@@ -56,6 +57,8 @@ describe('reading a PDF in its preview', () => {
 		writeFileSync(join(tree, 'pdf-path.pdf'), pathBombPdf(3_000_000));
 		writeFileSync(join(tree, 'pdf-forms.pdf'), nestedFormsPdf(10, 10));
 		writeFileSync(join(tree, 'pdf-image.pdf'), hugeImagePdf(23_000, 23_000));
+		writeFileSync(join(tree, 'pdf-wide-rgb.pdf'), wideJpegPdf());
+		writeFileSync(join(tree, 'pdf-wide-grey.pdf'), wideJpegPdf({ grey: true }));
 	});
 
 	// A test that failed with its preview open leaves it to be closed here, not to fail the next.
@@ -214,6 +217,31 @@ describe('reading a PDF in its preview', () => {
 		await results.waitForPdfPage(program.browser, 'Page 1');
 		await closeWithEscape();
 	});
+
+	// 20.5 megapixels, under the limit, but wider than a canvas: the library makes the picture
+	// smaller before it is drawn, which once took gigabytes. A page that takes longer than a page
+	// may is refused.
+	for (const name of ['pdf-wide-rgb.pdf', 'pdf-wide-grey.pdf']) {
+		test(`${name}, a JPEG of 40,000 × 512 pixels, is drawn without taking a gigabyte`, async () => {
+			const { browser } = program;
+			const web = webProcessPid();
+			const before = memoryOf(web).rssMiB;
+			let peak = before;
+			let first;
+			await openPreviewOf(name);
+			await browser.waitUntil(
+				async () => {
+					peak = Math.max(peak, memoryOf(web).rssMiB);
+					first = (await results.pdfPages(browser)).find((page) => page.label === 'Page 1');
+					return (first?.ink && !first.busy) || /too complex/.test(first?.text ?? '');
+				},
+				{ ...WAIT, timeout: 60_000, timeoutMsg: `${name} was neither drawn nor refused: ${JSON.stringify(first)}` }
+			);
+			assert.doesNotMatch(first.text, /too complex/);
+			assert.ok(peak - before < 1024, `the web process grew by ${(peak - before).toFixed(0)} MiB`);
+			await closeWithEscape();
+		});
+	}
 
 	for (const [name, shows] of [
 		['pdf-path.pdf', /This page is too complex to preview\./],
