@@ -1,7 +1,7 @@
 // PDFs of one page, built object by object: pages made to cost far more than they show (a path
 // of millions of segments, forms that draw each other in a nest, images of hundreds of millions
-// of pixels), each a few kilobytes of compressed contents, a page of a JPEG 2000 image and one of
-// a JPEG far wider than any canvas.
+// of pixels, a JBIG2 image of ten billion behind a small dictionary), each a few kilobytes of
+// compressed contents, a page of a JPEG 2000 image and one of a JPEG far wider than any canvas.
 import { deflateSync } from 'node:zlib';
 import { stripedJpeg } from './striped-jpeg.mjs';
 
@@ -90,6 +90,34 @@ export function hugeImagePdf(width, height, { mask = false } = {}) {
 	return onePagePdf('q 612 0 0 792 0 0 cm /I Do Q', {
 		resources: '/XObject << /I 5 0 R >>',
 		objects: [{ dict: `/Type /XObject /Subtype /Image /Width ${width} /Height ${height} ${kind}`, data }]
+	});
+}
+
+/**
+ * One JBIG2 image whose dictionary says 1,000 × 1,000 pixels while its own data declares a page
+ * and a region of 100,000 × 100,000, coded as a JBIG2 file built to take all memory codes it: the
+ * same two bytes 20,000 times, which deflate packs into about a hundred.
+ */
+export function jbig2BombPdf() {
+	const side = (100_000).toString(16).padStart(8, '0').repeat(2);
+	const segments = Buffer.from(
+		// The page information: number 0, of page 1, 19 bytes; its size, no resolution, flags.
+		`0000000030000100000013${side}${'00'.repeat(8)}010000` +
+			// An immediate generic region, number 1, of page 1, 40,722 bytes: its size and place,
+			// its flags and adaptive pixels, then the start of its coded data.
+			`0000000126000100009f12${side}${'00'.repeat(8)}000003fffdff02fefefeac01`,
+		'hex'
+	);
+	const coded = Buffer.alloc(40_763 - segments.length - 2, Buffer.from([0xff, 0x7f]));
+	return onePagePdf('q 612 0 0 792 0 0 cm /I Do Q', {
+		resources: '/XObject << /I 5 0 R >>',
+		objects: [
+			{
+				dict: '/Type /XObject /Subtype /Image /Width 1000 /Height 1000 /BitsPerComponent 1',
+				data: Buffer.concat([segments, coded, Buffer.from([0xff, 0xac])]),
+				decode: '/JBIG2Decode'
+			}
+		]
 	});
 }
 

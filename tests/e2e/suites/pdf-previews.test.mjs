@@ -9,7 +9,7 @@ import { spawnSync } from 'node:child_process';
 import { realpathSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { before, beforeEach, describe, test } from 'node:test';
-import { hugeImagePdf, jpegTwoThousandPdf, nestedFormsPdf, pathBombPdf, wideJpegPdf } from '../lib/one-page-pdfs.mjs';
+import { hugeImagePdf, jbig2BombPdf, jpegTwoThousandPdf, nestedFormsPdf, pathBombPdf, wideJpegPdf } from '../lib/one-page-pdfs.mjs';
 import { makePdf } from '../lib/pdf-files.mjs';
 import { memoryOf, waitUntilIdle, webProcessPid } from '../lib/processes.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
@@ -57,6 +57,7 @@ describe('reading a PDF in its preview', () => {
 		writeFileSync(join(tree, 'pdf-path.pdf'), pathBombPdf(3_000_000));
 		writeFileSync(join(tree, 'pdf-forms.pdf'), nestedFormsPdf(10, 10));
 		writeFileSync(join(tree, 'pdf-image.pdf'), hugeImagePdf(23_000, 23_000));
+		writeFileSync(join(tree, 'pdf-jbig2.pdf'), jbig2BombPdf());
 		writeFileSync(join(tree, 'pdf-wide-rgb.pdf'), wideJpegPdf());
 		writeFileSync(join(tree, 'pdf-wide-grey.pdf'), wideJpegPdf({ grey: true }));
 	});
@@ -246,7 +247,8 @@ describe('reading a PDF in its preview', () => {
 	for (const [name, shows] of [
 		['pdf-path.pdf', /This page is too complex to preview\./],
 		['pdf-forms.pdf', /This page is too complex to preview\./],
-		['pdf-image.pdf', /Images too large to preview are left out of the pages\./]
+		['pdf-image.pdf', /Images too large to preview are left out of the pages\./],
+		['pdf-jbig2.pdf', /Images too large to preview are left out of the pages\./]
 	]) {
 		test(`${name}, made to cost far more than it shows, is refused without holding up the window, and all work ends with its preview`, async () => {
 			const { browser } = program;
