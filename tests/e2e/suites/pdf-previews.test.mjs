@@ -219,11 +219,24 @@ describe('reading a PDF in its preview', () => {
 		await closeWithEscape();
 	});
 
+	/** The red of the first page's picture across its middle, at the centre of each of `stripes` stripes. */
+	function stripeReds(stripes) {
+		return program.browser.execute((count) => {
+			const canvas = document.querySelector('[role="dialog"] [role="group"][aria-label="Page 1"] canvas');
+			const context = canvas.getContext('2d');
+			return Array.from({ length: count }, (_, i) => {
+				const x = Math.floor(((i + 0.5) / count) * canvas.width);
+				return context.getImageData(x, Math.floor(canvas.height / 2), 1, 1).data[0];
+			});
+		}, stripes);
+	}
+
 	// 20.5 megapixels, under the limit, but wider than a canvas: the library makes the picture
-	// smaller before it is drawn, which once took gigabytes. A page that takes longer than a page
-	// may is refused.
+	// smaller before it is drawn, which once took gigabytes, and this web view draws a picture
+	// that wide wrongly past its 32,767th column. A page that takes longer than a page may is
+	// refused.
 	for (const name of ['pdf-wide-rgb.pdf', 'pdf-wide-grey.pdf']) {
-		test(`${name}, a JPEG of 40,000 × 512 pixels, is drawn without taking a gigabyte`, async () => {
+		test(`${name}, a JPEG of 40,000 × 512 pixels in 20 stripes, is drawn to its last stripe without taking a gigabyte`, async () => {
 			const { browser } = program;
 			const web = webProcessPid();
 			const before = memoryOf(web).rssMiB;
@@ -240,6 +253,12 @@ describe('reading a PDF in its preview', () => {
 			);
 			assert.doesNotMatch(first.text, /too complex/);
 			assert.ok(peak - before < 1024, `the web process grew by ${(peak - before).toFixed(0)} MiB`);
+			const reds = await stripeReds(20);
+			assert.deepEqual(
+				reds.map((red) => (red < 64 ? 'black' : red > 192 ? 'white' : 'grey')),
+				Array.from({ length: 20 }, (_, i) => (i % 2 ? 'white' : 'black')),
+				`the stripes' reds: ${reds}`
+			);
 			await closeWithEscape();
 		});
 	}
