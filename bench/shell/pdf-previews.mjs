@@ -277,6 +277,8 @@ async function firstInk(file, runs = 3) {
 				);
 			}
 			await closePreview(browser);
+			// Time for the engine's collector to give back the closed preview's memory before the next.
+			await sleep(10_000);
 		}
 	});
 }

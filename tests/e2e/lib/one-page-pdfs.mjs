@@ -1,15 +1,17 @@
 // PDFs of one page, built object by object: pages made to cost far more than they show (a path
 // of millions of segments, forms that draw each other in a nest, images of hundreds of millions
-// of pixels), each a few kilobytes of compressed contents, and a page of a JPEG 2000 image.
+// of pixels, a JBIG2 image of ten billion behind a small dictionary), each a few kilobytes of
+// compressed contents, a page of a JPEG 2000 image and one of a JPEG far wider than any canvas.
 import { deflateSync } from 'node:zlib';
 import { be32 } from './bytes.mjs';
+import { stripedJpeg } from './striped-jpeg.mjs';
 import { deflateRepeats, repeatsOf } from './repeated-deflate.mjs';
 
 /** The bytes of object `number`: a dictionary text, or a stream (see onePagePdf). */
 function objectBytes(number, object) {
 	if (typeof object === 'string') return Buffer.from(`${number} 0 obj\n${object}\nendobj\n`, 'latin1');
 	const data = object.raw ? object.data : deflateSync(object.data, { level: 9 });
-	const filter = object.raw ? '' : ' /Filter /FlateDecode';
+	const filter = object.raw ? '' : object.decode ? ` /Filter [/FlateDecode ${object.decode}]` : ' /Filter /FlateDecode';
 	return Buffer.concat([
 		Buffer.from(`${number} 0 obj\n<< ${object.dict} /Length ${data.length}${filter} >>\nstream\n`, 'latin1'),
 		data,
@@ -43,7 +45,8 @@ function onePageObjects(contents, { resources = '', objects = [], mediaBox = [0,
 
 /**
  * A PDF of one page from its objects: each a dictionary text, or { dict, data } for a stream
- * whose data is compressed here ({ dict, data, raw: true } for one whose dictionary names its
+ * whose data is compressed here ({ dict, data, decode: '/DCTDecode' } for one whose inflated data a
+ * further filter reads; { dict, data, raw: true } for one whose dictionary names its
  * own filter). Object 1 is the catalog and 2 the page tree; the page is 3, its contents 4 (a
  * text, or a stream object as the others), and the page's resources name what `resources` holds.
  */
@@ -128,6 +131,34 @@ export function hugeImagePdf(width, height, { mask = false } = {}) {
 }
 
 /**
+ * One JBIG2 image whose dictionary says 1,000 × 1,000 pixels while its own data declares a page
+ * and a region of 100,000 × 100,000, coded as a JBIG2 file built to take all memory codes it: the
+ * same two bytes 20,000 times, which deflate packs into about a hundred.
+ */
+export function jbig2BombPdf() {
+	const side = (100_000).toString(16).padStart(8, '0').repeat(2);
+	const segments = Buffer.from(
+		// The page information: number 0, of page 1, 19 bytes; its size, no resolution, flags.
+		`0000000030000100000013${side}${'00'.repeat(8)}010000` +
+			// An immediate generic region, number 1, of page 1, 40,722 bytes: its size and place,
+			// its flags and adaptive pixels, then the start of its coded data.
+			`0000000126000100009f12${side}${'00'.repeat(8)}000003fffdff02fefefeac01`,
+		'hex'
+	);
+	const coded = Buffer.alloc(40_763 - segments.length - 2, Buffer.from([0xff, 0x7f]));
+	return onePagePdf('q 612 0 0 792 0 0 cm /I Do Q', {
+		resources: '/XObject << /I 5 0 R >>',
+		objects: [
+			{
+				dict: '/Type /XObject /Subtype /Image /Width 1000 /Height 1000 /BitsPerComponent 1',
+				data: Buffer.concat([segments, coded, Buffer.from([0xff, 0xac])]),
+				decode: '/JBIG2Decode'
+			}
+		]
+	});
+}
+
+/**
  * A 1024 × 1024 gradient, red to blue, as a JPEG 2000 file (made with OpenJPEG's opj_compress at
  * a ratio of 2000): large enough that the library makes a picture of it in the parsing worker,
  * which the drawing worker must be given whole.
@@ -186,6 +217,26 @@ export function jpegTwoThousandPdf() {
 				dict: '/Type /XObject /Subtype /Image /Width 1024 /Height 1024 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /JPXDecode',
 				data: GRADIENT_JP2,
 				raw: true
+			}
+		]
+	});
+}
+
+/**
+ * A page of 500 × 125 points filled by a JPEG of black and white stripes, 40,000 × 512 pixels
+ * (20.5 megapixels, under the preview's limit, yet wider than any canvas), RGB or `grey`.
+ */
+export function wideJpegPdf({ grey = false } = {}) {
+	const [width, height] = [40_000, 512];
+	const colours = grey ? '/DeviceGray' : '/DeviceRGB';
+	return onePagePdf('q 500 0 0 125 0 0 cm /I Do Q', {
+		mediaBox: [0, 0, 500, 125],
+		resources: '/XObject << /I 5 0 R >>',
+		objects: [
+			{
+				dict: `/Type /XObject /Subtype /Image /Width ${width} /Height ${height} /ColorSpace ${colours} /BitsPerComponent 8`,
+				data: stripedJpeg(width, height, { grey }),
+				decode: '/DCTDecode'
 			}
 		]
 	});

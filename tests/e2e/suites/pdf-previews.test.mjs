@@ -1,20 +1,20 @@
 // Reading a PDF in its preview, and what a preview may cost: the keys scroll it from the moment
 // it opens, its title tells the page in view, a page shows it is being drawn, a protected
-// document asks for its password, JPEG 2000 pictures are drawn, the document's fonts stay in the
-// preview's own page and go with it, and pages built to cost far more than they show are refused
-// without holding up the window, taking memory or working on. The reader is the preview's own
-// page, in a view and process of its own; the title, its status and the close button are the
-// page's dialog.
+// document asks for its password, JPEG 2000 pictures and JPEGs wider than a canvas are drawn, the
+// document's fonts stay in the preview's own page and go with it, and pages built to cost far
+// more than they show are refused without holding up the window, taking memory or working on.
+// The reader is the preview's own page, in a view and process of its own; the title, its status
+// and the close button are the page's dialog.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { realpathSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { before, beforeEach, describe, test } from 'node:test';
-import { hugeImagePdf, jpegTwoThousandPdf, nestedFormsPdf, pathBombPdf } from '../lib/one-page-pdfs.mjs';
+import { hugeImagePdf, jbig2BombPdf, jpegTwoThousandPdf, nestedFormsPdf, pathBombPdf, wideJpegPdf } from '../lib/one-page-pdfs.mjs';
 import { makePdf } from '../lib/pdf-files.mjs';
 import { inPreview, keyFromDisplay } from '../lib/preview-view.mjs';
 import { previewPeakMiB } from '../lib/previews.mjs';
-import { isRunning, previewProcessPid, waitUntilIdle, webProcessPid } from '../lib/processes.mjs';
+import { isRunning, memoryOf, previewProcessPid, waitUntilIdle, webProcessPid } from '../lib/processes.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
 import * as results from '../lib/results-page.mjs';
 import * as page from '../lib/search-page.mjs';
@@ -78,6 +78,9 @@ describe('reading a PDF in its preview', () => {
 		writeFileSync(join(tree, 'pdf-path.pdf'), pathBombPdf(3_000_000));
 		writeFileSync(join(tree, 'pdf-forms.pdf'), nestedFormsPdf(10, 10));
 		writeFileSync(join(tree, 'pdf-image.pdf'), hugeImagePdf(23_000, 23_000));
+		writeFileSync(join(tree, 'pdf-jbig2.pdf'), jbig2BombPdf());
+		writeFileSync(join(tree, 'pdf-wide-rgb.pdf'), wideJpegPdf());
+		writeFileSync(join(tree, 'pdf-wide-grey.pdf'), wideJpegPdf({ grey: true }));
 	});
 
 	// A test that failed with its preview open leaves it to be closed here, not to fail the next.
@@ -316,10 +319,55 @@ describe('reading a PDF in its preview', () => {
 		await closeWithEscape();
 	});
 
+	/** The red of the first page's picture across its middle, at the centre of each of `stripes` stripes. */
+	function stripeReds(stripes) {
+		return inPreview(program.browser, () => program.browser.execute((count) => {
+			const canvas = document.querySelector('[role="group"][aria-label="Page 1"] canvas');
+			const context = canvas.getContext('2d');
+			return Array.from({ length: count }, (_, i) => {
+				const x = Math.floor(((i + 0.5) / count) * canvas.width);
+				return context.getImageData(x, Math.floor(canvas.height / 2), 1, 1).data[0];
+			});
+		}, stripes));
+	}
+
+	// 20.5 megapixels, under the limit, but wider than a canvas: the library makes the picture
+	// smaller before it is drawn, which once took gigabytes, and this web view draws a picture
+	// that wide wrongly past its 32,767th column. A page that takes longer than a page may is
+	// refused.
+	for (const name of ['pdf-wide-rgb.pdf', 'pdf-wide-grey.pdf']) {
+		test(`${name}, a JPEG of 40,000 × 512 pixels in 20 stripes, is drawn to its last stripe without taking a gigabyte`, async () => {
+			const { browser } = program;
+			const ordinary = await ordinaryPdfPeak();
+			let peak = 0;
+			let first;
+			await openPreviewOf(name);
+			const preview = previewProcessPid();
+			await browser.waitUntil(
+				async () => {
+					peak = Math.max(peak, memoryOf(preview)?.rssMiB ?? 0);
+					first = (await results.pdfPages(browser)).find((page) => page.label === 'Page 1');
+					return (first?.ink && !first.busy) || /too complex/.test(first?.text ?? '');
+				},
+				{ ...WAIT, timeout: 60_000, timeoutMsg: `${name} was neither drawn nor refused: ${JSON.stringify(first)}` }
+			);
+			assert.doesNotMatch(first.text, /too complex/);
+			assert.ok(peak - ordinary < 1024, `the preview's process held ${(peak - ordinary).toFixed(0)} MiB more than for an ordinary PDF`);
+			const reds = await stripeReds(20);
+			assert.deepEqual(
+				reds.map((red) => (red < 64 ? 'black' : red > 192 ? 'white' : 'grey')),
+				Array.from({ length: 20 }, (_, i) => (i % 2 ? 'white' : 'black')),
+				`the stripes' reds: ${reds}`
+			);
+			await closeWithEscape();
+		});
+	}
+
 	for (const [name, shows] of [
 		['pdf-path.pdf', /This page is too complex to preview\./],
 		['pdf-forms.pdf', /This page is too complex to preview\./],
-		['pdf-image.pdf', /Images too large to preview are left out of the pages\./]
+		['pdf-image.pdf', /Images too large to preview are left out of the pages\./],
+		['pdf-jbig2.pdf', /Images too large to preview are left out of the pages\./]
 	]) {
 		test(`${name}, made to cost far more than it shows, is refused without holding up the window, and all work ends with its preview`, async () => {
 			const { browser } = program;

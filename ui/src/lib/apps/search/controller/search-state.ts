@@ -2,7 +2,7 @@
 // progress channel pass between them. Types only (and the result cap), so views can build
 // against them without pulling in the controller.
 
-import type { DriveKeyOf } from '../drive-scan';
+import type { DriveKeyOf } from '../drive-key-of';
 import type { SearchForm } from '../form/search-form';
 import type { CompletionPayload, ProgressPayload, ProgressWorkerPort } from '../progress/messages';
 import type { SearchResult } from '../results/search-result';

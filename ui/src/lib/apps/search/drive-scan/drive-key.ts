@@ -1,5 +1,6 @@
 // The drive a path belongs to, which owns its column of scan counts.
 
+import type { DriveKeyOf } from '../drive-key-of';
 import { currentPathStyle, normalizeTreePath } from '../form/paths';
 
 export const OTHER_DRIVE = 'Other';
@@ -8,9 +9,6 @@ function windowsDriveKey(path: string): string {
 	const match = /^([A-Za-z]):/.exec(path.replaceAll('/', '\\'));
 	return match ? `${match[1].toUpperCase()}:\\` : OTHER_DRIVE;
 }
-
-/** A drive key for each path a run reports, looked up among roots prepared once for the run. */
-export type DriveKeyOf = (path: string) => string;
 
 /** The run's roots by their names, from "/" down: a node is a root or lies on the way to one. */
 class RootNames {

@@ -2,9 +2,10 @@
 // arrival; every drive is counted.
 
 import type { SearchRuntime, SearchState } from '../controller/search-state';
+import type { DriveKeyOf } from '../drive-key-of';
 import type { PathStyle } from '../form/paths';
 import { animateCounter, browserFrameClock, type FrameClock } from './counter-animation';
-import { driveKeysAmong, type DriveKeyOf } from './drive-key';
+import { driveKeysAmong } from './drive-key';
 
 export type DriveScanCounters = Pick<
 	SearchState,

@@ -1,4 +1,4 @@
-export { driveKeyOf, driveKeysAmong, OTHER_DRIVE, type DriveKeyOf } from './drive-key';
+export { driveKeyOf, driveKeysAmong, OTHER_DRIVE } from './drive-key';
 export { animateCounter, browserFrameClock, type FrameClock } from './counter-animation';
 export {
 	addDriveScanCount,

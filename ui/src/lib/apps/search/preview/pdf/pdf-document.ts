@@ -164,6 +164,12 @@ export async function openPdf(
 		disableStream: true,
 		enableXfa: false,
 		maxImageSize: MAX_IMAGE_PIXELS,
+		// Every image the library decodes fits a canvas by its area (4 bytes a pixel), and it is
+		// told so. Told nothing, it measures the largest canvas by making canvases that large: for
+		// an image wider than 32,767 pixels, squares of up to 16,000 × 16,000 pixels, a gigabyte
+		// and 4 s each, and the page's process ended for memory before a JPEG of 40,000 × 512
+		// pixels was drawn.
+		canvasMaxAreaInBytes: MAX_IMAGE_PIXELS * 4,
 		// Fonts, character maps and image decoders come from the page's own files.
 		standardFontDataUrl: resourceUrl('standard_fonts'),
 		cMapUrl: resourceUrl('cmaps'),

@@ -11,8 +11,18 @@ interface WorkerScope {
 	addEventListener(type: 'message', listener: (event: MessageEvent) => void): void;
 }
 
-/** The library's warning, its only word, when it leaves out an image over its size limit. */
-const IMAGE_LEFT_OUT_WARNING = 'Image exceeded maximum allowed size';
+/**
+ * The library's warnings, its only words, when it leaves an image out of a page: one whose
+ * dictionary declares more pixels than it may decode, and a JBIG2 image its decoder refuses. That
+ * decoder (PDFium's) refuses a picture of 2^31 pixels or more, as JBIG2 data built to take all
+ * memory declares (100,000 × 100,000 behind a dictionary of a few pixels), and says no more than
+ * "Unknown error", the words it has for damaged data too.
+ */
+const IMAGE_LEFT_OUT_WARNINGS = [/Image exceeded maximum allowed size/, /Unable to decode image .*Jbig2Error/];
+
+function saysImageLeftOut(arg: unknown): boolean {
+	return typeof arg === 'string' && IMAGE_LEFT_OUT_WARNINGS.some((words) => words.test(arg));
+}
 
 const scope = self as unknown as WorkerScope;
 const send = scope.postMessage.bind(scope);
@@ -33,7 +43,7 @@ scope.postMessage = (message: unknown, transfer?: Transferable[]) => {
 const warn = console.warn.bind(console);
 let imageReported = false;
 console.warn = (...args: unknown[]) => {
-	if (!imageReported && args.some((arg) => typeof arg === 'string' && arg.includes(IMAGE_LEFT_OUT_WARNING))) {
+	if (!imageReported && args.some(saysImageLeftOut)) {
 		imageReported = true;
 		send(imagesLeftOut());
 	}
