@@ -8,9 +8,8 @@
 // preview.
 import { spawnSync } from 'node:child_process';
 
-// The windows of preview pages: the open preview's, whose address asks for its file, and the
-// next preview's, started ahead at the bare address until it is handed one.
-const PREVIEW_PAGE = /^kelvo:\/\/localhost\/preview(?:\?|$)/;
+// The open preview's window: its address asks for its file (the next preview's, started ahead,
+// has the bare address until it is handed one).
 const OPEN_PREVIEW = /^kelvo:\/\/localhost\/preview\?/;
 
 /** The address of the window `handle`; the driver is left in that window. */
@@ -19,12 +18,15 @@ async function addressOf(browser, handle) {
 	return browser.getUrl();
 }
 
-/** The page's own window: the one whose address is not a preview page's. Found once per session. */
+// The page's own address: a preview's view still loading has none of its own yet.
+const PAGE = /^kelvo:\/\/localhost\/(?:[?#].*)?$/;
+
+/** The page's own window, found by its address once per session. */
 export async function pageWindow(browser) {
 	if (browser.kelvoPageWindow) return browser.kelvoPageWindow;
 	const current = await browser.getWindowHandle();
 	for (const handle of await browser.getWindowHandles()) {
-		if (!PREVIEW_PAGE.test(await addressOf(browser, handle))) {
+		if (PAGE.test(await addressOf(browser, handle))) {
 			browser.kelvoPageWindow = handle;
 			break;
 		}
