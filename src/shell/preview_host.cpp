@@ -36,13 +36,16 @@ struct StatusLine {
     std::string text;
 };
 struct FocusOut {};
-using PreviewMessage = std::variant<StatusLine, FocusOut>;
+// The page is ready to be handed its address.
+struct Waiting {};
+using PreviewMessage = std::variant<StatusLine, FocusOut, Waiting>;
 
 std::optional<PreviewMessage> message_of(JSCValue* value) {
     if (value == nullptr || !jsc_value_is_string(value)) return std::nullopt;
     g_autofree char* text = jsc_value_to_string(value);
     const auto message = nlohmann::json::parse(text != nullptr ? text : "", nullptr, false);
     if (!message.is_object()) return std::nullopt;
+    if (message.contains("waiting")) return Waiting{};
     if (const auto focus = message.find("focus"); focus != message.end()) {
         if (*focus == "next" || *focus == "previous") return FocusOut{};
         return std::nullopt;
@@ -71,9 +74,9 @@ struct PreviewHost::Open {
     WebKitUserContentManager* content = nullptr;
     WebKitWebView* view = nullptr;
     std::unique_ptr<WebProcessWatch> watch;
-    // Its process, once its page is committed; and whether that page has loaded.
+    // Its process, once its page is committed; and whether that page waits to be handed its file.
     pid_t process = 0;
-    bool loaded = false;
+    bool ready = false;
 
     void send(std::string json) const {
         if (events) (void)events->send(std::move(json));
@@ -176,7 +179,7 @@ void PreviewHost::start_spare() {
 std::expected<void, std::string> PreviewHost::open(const PreviewRequest& request,
                                                    std::shared_ptr<streaming::Channel> events) {
     close();
-    // The view started ahead, loaded or still loading: only one preview view is ever starting
+    // The view started ahead, ready or still starting: only one preview view is ever starting
     // at a time, so the youngest web process is always that one's.
     if (spare_timer_ != 0) g_source_remove(std::exchange(spare_timer_, 0));
     if (!spare_) spare_ = make_view(std::string(PAGE_ORIGIN) + std::string(PREVIEW_PAGE_PATH));
@@ -186,7 +189,7 @@ std::expected<void, std::string> PreviewHost::open(const PreviewRequest& request
     place(request.place);
     gtk_widget_show(GTK_WIDGET(open_->view));
     if (open_->process > 0) open_->watch->watch(open_->process);
-    if (open_->loaded) hand_over();
+    if (open_->ready) hand_over();
     return {};
 }
 
@@ -278,10 +281,6 @@ void PreviewHost::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gp
         preview->process = processes.empty() ? 0 : processes.back();
         if (preview == host->open_.get()) preview->watch->watch(preview->process);
     }
-    if (event == WEBKIT_LOAD_FINISHED) {
-        preview->loaded = true;
-        if (preview == host->open_.get()) host->hand_over();
-    }
 }
 
 void PreviewHost::on_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
@@ -317,11 +316,21 @@ gboolean PreviewHost::on_key_press(GtkWidget* widget, GdkEventKey* event, gpoint
 void PreviewHost::on_status(WebKitUserContentManager* content, WebKitJavascriptResult* message,
                             gpointer self) {
     auto* host = static_cast<PreviewHost*>(self);
-    if (!host->open_ || content != host->open_->content) return;
-    const char* uri = webkit_web_view_get_uri(host->open_->view);
+    Open* preview = nullptr;
+    for (Open* candidate : {host->open_.get(), host->spare_.get()}) {
+        if (candidate != nullptr && candidate->content == content) preview = candidate;
+    }
+    if (preview == nullptr) return;
+    const char* uri = webkit_web_view_get_uri(preview->view);
     if (uri == nullptr || !is_own_page(uri)) return;
     const auto said = message_of(webkit_javascript_result_get_js_value(message));
     if (!said) return;
+    if (std::holds_alternative<Waiting>(*said)) {
+        preview->ready = true;
+        if (preview == host->open_.get()) host->hand_over();
+        return;
+    }
+    if (preview != host->open_.get()) return;
     if (std::holds_alternative<FocusOut>(*said)) {
         // The dialog's controls are the page's: the page gets the keyboard, and is told to give
         // it to them.

@@ -44,13 +44,16 @@ export const PREVIEW_HANDED_OVER = 'kelvo-preview-handed-over';
 
 /**
  * The preview asked for: at once when the page's address asks for one (null when it names no
- * file or no kind shown), else once the shell hands the page its address. The shell starts a
- * preview page before any preview is asked for, so the next one shows without waiting for a
- * process and a page to start; it may hand the address over before this page's code has run.
+ * file or no kind shown), else once the shell hands the page its address, which it does once the
+ * page says it waits for one. The shell starts a preview page before any preview is asked for,
+ * so the next one shows without waiting for a process and a page to start.
  */
 export function awaitPreviewRequest(win: Window = window): Promise<PreviewRequest | null> {
 	if (win.location.search !== '') return Promise.resolve(readPreviewRequest(win.location.href));
 	return new Promise((resolve) => {
 		win.addEventListener(PREVIEW_HANDED_OVER, () => resolve(readPreviewRequest(win.location.href)), { once: true });
+		// Only now may the address be handed over: the page's router, starting, writes back the
+		// address it started at.
+		win.webkit?.messageHandlers?.kelvoPreview?.postMessage(JSON.stringify({ waiting: true }));
 	});
 }
