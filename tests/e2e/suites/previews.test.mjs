@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import '../lib/dialog-answers.mjs';
 import { makePdf, writeHugePdf } from '../lib/pdf-files.mjs';
-import { descriptorsOf, isRunning, memoryOf, ownProcesses, previewProcessPid, programPid, webProcessPid } from '../lib/processes.mjs';
+import { cpuSecondsOf, descriptorsOf, isRunning, memoryOf, ownProcesses, previewProcessPid, programPid, webProcessPid } from '../lib/processes.mjs';
 import { inPreview, keyFromDisplay, previewWindow } from '../lib/preview-view.mjs';
 import {
 	closeWithEscape as closePreviewWithEscape,
@@ -390,19 +390,24 @@ describe('context menus and previews', () => {
 	test('Escape typed in a preview that is stuck closes it', async () => {
 		const { browser } = program;
 		await openPreviewOf('pv-utf8.txt');
-		// A key from the display, to the view that has the keyboard: the preview's own, which the
-		// driver's look into it gives the keyboard to, and whose page is stuck by then.
-		await inPreview(browser, async () => {
-			const stuck = await browser.getWindowHandle();
-			await browser.execute(() => setTimeout(() => { for (;;); }));
-			keyFromDisplay('Escape');
-			// Still there: coming back to the page now would give the page the keyboard before the
-			// key is handled.
-			await browser.waitUntil(async () => !(await browser.getWindowHandles()).includes(stuck), {
-				...WAIT,
-				timeoutMsg: 'Escape in the stuck preview did not close it'
-			});
+		// Stuck a moment after the driver has come back to the page: a stuck page would hold the
+		// driver's look into it.
+		await inPreview(browser, () => browser.execute(() => setTimeout(() => { for (;;); }, 500)));
+		// The user clicks into the preview, which gives its view the keyboard, and presses Escape:
+		// keys from the display, to the view under the pointer and then the one with the keyboard.
+		const { x, y } = await browser.execute(() => {
+			const box = document.querySelector('[data-preview-view]').getBoundingClientRect();
+			return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
 		});
+		const previewPid = previewProcessPid();
+		const busyFrom = cpuSecondsOf(previewPid);
+		await browser.waitUntil(async () => cpuSecondsOf(previewPid) - busyFrom > 0.3, {
+			...WAIT,
+			timeoutMsg: 'the preview did not get stuck'
+		});
+		const clicked = spawnSync('xdotool', ['mousemove', String(x), String(y), 'click', '1']);
+		assert.equal(clicked.status, 0, String(clicked.stderr));
+		keyFromDisplay('Escape');
 		let stopped = false;
 		await browser.waitUntil(
 			async () => {
