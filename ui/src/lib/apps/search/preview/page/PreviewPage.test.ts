@@ -41,7 +41,7 @@ describe('the preview page', () => {
 	});
 
 	it('started ahead of any preview, waits for the shell to hand it its file', async () => {
-		const fetchFile = vi.fn(async () => new Response('handed over', { status: 200 }));
+		const fetchFile = vi.fn(async (_url: string) => new Response('handed over', { status: 200 }));
 		vi.stubGlobal('fetch', fetchFile);
 		history.replaceState(null, '', '/preview');
 		const { container } = render(PreviewPage);
