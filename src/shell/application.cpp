@@ -188,10 +188,9 @@ void Application::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointe
     if (event == WEBKIT_LOAD_FINISHED) app->previews_->start_spare_soon();
     if (event != WEBKIT_LOAD_COMMITTED) return;
     app->queue_->start_new_page();
-    // A new page has no preview dialog for a preview to lie over, and its process is told from a
-    // preview's by being the youngest.
+    // A new page has no preview dialog for a preview to lie over. Its process is told from a
+    // preview's by being the youngest: no preview view is started until it is known.
     app->previews_->close();
-    app->previews_->drop_spare();
     // Its process is the youngest of the web view's content processes: any other is one that
     // was ended and has not quite gone yet.
     const auto processes = platform::child_processes_named(::getpid(), WEB_PROCESS_NAME);
@@ -205,6 +204,8 @@ void Application::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminatio
                                       gpointer self) {
     auto* app = static_cast<Application*>(self);
     app->queue_->start_new_page();
+    // The page's next process is told from a preview's by being the older: the view started
+    // ahead for the next preview goes too, and is started again after the new page.
     app->previews_->close();
     app->previews_->drop_spare();
     const auto watched = app->page_watch_->claim_end();

@@ -76,6 +76,7 @@ struct PreviewHost::Open {
     std::unique_ptr<WebProcessWatch> watch;
     // Its process, once its page is committed; and whether that page waits to be handed its file.
     pid_t process = 0;
+    bool committed = false;
     bool ready = false;
 
     void send(std::string json) const {
@@ -88,6 +89,11 @@ PreviewHost::PreviewHost(Setup setup) : setup_(std::move(setup)) {}
 PreviewHost::~PreviewHost() {
     close();
     drop_spare();
+    for (auto& open : dying_) {
+        g_signal_handlers_disconnect_by_data(open->view, this);
+        g_signal_handlers_disconnect_by_data(open->content, this);
+        g_object_unref(open->content);
+    }
 }
 
 std::expected<std::string, std::string> PreviewHost::perform(std::string_view operation,
@@ -227,6 +233,17 @@ void PreviewHost::drop_spare() {
 }
 
 void PreviewHost::destroy(std::unique_ptr<Open> open) {
+    // A view whose process is still being started is let go only once its page is committed:
+    // the web view takes a process ended while it starts for one that failed to start, which
+    // ends the program.
+    if (open->process == 0 && !open->committed) {
+        gtk_widget_hide(GTK_WIDGET(open->view));
+        (void)open->watch->claim_end();
+        open->request.reset();
+        open->events.reset();
+        dying_.push_back(std::move(open));
+        return;
+    }
     g_signal_handlers_disconnect_by_data(open->view, this);
     g_signal_handlers_disconnect_by_data(open->content, this);
     (void)open->watch->claim_end();
@@ -260,6 +277,26 @@ void PreviewHost::stopped(const char* reason) {
     if (events) (void)events->send(fmt::format(R"({{"event":"stopped","reason":"{}"}})", reason));
 }
 
+// A view let go of while its process started: now that it has one, it goes with it.
+void PreviewHost::let_go_of_dying(WebKitWebView* view) {
+    const auto found = std::find_if(dying_.begin(), dying_.end(),
+                                    [view](const auto& open) { return open->view == view; });
+    if (found == dying_.end()) return;
+    auto open = std::move(*found);
+    dying_.erase(found);
+    open->committed = true;
+    const auto processes = platform::child_processes_named(::getpid(), WEB_PROCESS_NAME);
+    open->process = processes.empty() ? 0 : processes.back();
+    // Not known for certain: its view goes, and the web view ends a process left without pages.
+    if (open->process == setup_.page_process() || open->process == process()) open->process = 0;
+    g_signal_handlers_disconnect_by_data(open->view, this);
+    g_signal_handlers_disconnect_by_data(open->content, this);
+    open->watch.reset();
+    gtk_widget_destroy(GTK_WIDGET(open->view));
+    g_object_unref(open->content);
+    if (open->process > 0) end_web_process(open->process);
+}
+
 PreviewHost::Open* PreviewHost::view_of(WebKitWebView* view) const noexcept {
     if (open_ && open_->view == view) return open_.get();
     if (spare_ && spare_->view == view) return spare_.get();
@@ -268,9 +305,11 @@ PreviewHost::Open* PreviewHost::view_of(WebKitWebView* view) const noexcept {
 
 void PreviewHost::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* host = static_cast<PreviewHost*>(self);
+    if (event == WEBKIT_LOAD_COMMITTED) host->let_go_of_dying(view);
     Open* preview = host->view_of(view);
     if (preview == nullptr) return;
     if (event == WEBKIT_LOAD_COMMITTED) {
+        preview->committed = true;
         // Its process is the youngest web process that is neither the page's nor the other
         // preview view's (one that was closed may not have quite gone yet).
         auto processes = platform::child_processes_named(::getpid(), WEB_PROCESS_NAME);
@@ -286,6 +325,7 @@ void PreviewHost::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gp
 void PreviewHost::on_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                   gpointer self) {
     auto* host = static_cast<PreviewHost*>(self);
+    host->let_go_of_dying(view);
     if (host->spare_ && view == host->spare_->view) {
         host->spare_->process = 0;
         host->drop_spare();

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/preview_request.h"
 #include "dispatcher.h"
@@ -80,6 +81,7 @@ class PreviewHost {
     void destroy(std::unique_ptr<Open> open);
     void start_spare();
     void hand_over();
+    void let_go_of_dying(WebKitWebView* view);
     Open* view_of(WebKitWebView* view) const noexcept;
     void place(const PreviewPlace& place);
     void stopped(const char* reason);
@@ -94,6 +96,8 @@ class PreviewHost {
     Setup setup_;
     std::unique_ptr<Open> open_;
     std::unique_ptr<Open> spare_;
+    // Views let go of while their processes started (see destroy).
+    std::vector<std::unique_ptr<Open>> dying_;
     guint spare_timer_ = 0;
 };
 

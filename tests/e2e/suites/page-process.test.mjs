@@ -7,7 +7,7 @@ import { attachToProgram, closeProgram, startDriver, waitForShell, WINDOW_TITLE 
 import { answerGtkQuestion } from '../lib/gtk-dialog.mjs';
 import { growWithoutEnd } from '../lib/hostile-previews.mjs';
 import { invokeFromPage } from '../lib/page.mjs';
-import { isRunning, memoryOf, ownProcesses, programPid } from '../lib/processes.mjs';
+import { isRunning, memoryOf, ownProcesses, programPid, webProcessPid } from '../lib/processes.mjs';
 import { waitOnDisplay, waitUntilNoWindow } from '../lib/x-window.mjs';
 
 const run = promisify(execFile);
@@ -31,7 +31,9 @@ const PAST_LIMIT_MIB = 512;
 function pageProcesses() {
 	const pids = ownProcesses('WebKitWebProces');
 	assert.notEqual(pids.length, 0, 'no web content process runs');
-	return pids;
+	// The page's own: a file preview's view, and the one started ahead for the next, have
+	// processes of their own, started after the page's.
+	return [webProcessPid()];
 }
 
 /** Kills the page's processes as a crash would; gives their pids. */
