@@ -284,17 +284,13 @@ void PreviewHost::let_go_of_dying(WebKitWebView* view) {
     if (found == dying_.end()) return;
     auto open = std::move(*found);
     dying_.erase(found);
-    open->committed = true;
-    const auto processes = platform::child_processes_named(::getpid(), WEB_PROCESS_NAME);
-    open->process = processes.empty() ? 0 : processes.back();
-    // Not known for certain: its view goes, and the web view ends a process left without pages.
-    if (open->process == setup_.page_process() || open->process == process()) open->process = 0;
+    // Its process is not told apart for certain here (the page's may have started again since):
+    // it has shown no file, and the web view ends a process left without a page.
     g_signal_handlers_disconnect_by_data(open->view, this);
     g_signal_handlers_disconnect_by_data(open->content, this);
     open->watch.reset();
     gtk_widget_destroy(GTK_WIDGET(open->view));
     g_object_unref(open->content);
-    if (open->process > 0) end_web_process(open->process);
 }
 
 PreviewHost::Open* PreviewHost::view_of(WebKitWebView* view) const noexcept {
