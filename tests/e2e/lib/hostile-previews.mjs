@@ -12,11 +12,13 @@ import * as page from './search-page.mjs';
 import { writeMotionJpegAvi, writeUncompressedAvi } from './sparse-videos.mjs';
 
 /**
- * Run in a page: from a timer, so that the driver's script returns first, takes 8 MiB more after every
- * 20 ms of busy work and never yields again, so that neither a check on the page's thread nor the
- * page's own collector can stop it. With a head start it first takes `headStartMiB` 8 MiB a task,
- * between which the page still answers: it then passes a limit above that in a few seconds, too
- * soon to be ended for standing still instead. Gives true.
+ * Run in a page: takes 8 MiB more after every 20 ms of busy work and never yields again, so that
+ * neither a check on the page's thread nor the page's own collector can stop it. It begins only
+ * once the driver has had the script's answer, which a page that never yields would never send:
+ * after a head start of `headStartMiB`, taken 8 MiB a task (between which the page still answers,
+ * so the answer goes out), or without one when the driver looks away from the page's window (its
+ * blur). With a head start it passes a limit above that in a few seconds, too soon to be ended
+ * for standing still instead. Gives true.
  */
 export function growWithoutEnd(headStartMiB = 0) {
 	const keep = [];
@@ -32,9 +34,8 @@ export function growWithoutEnd(headStartMiB = 0) {
 			for (const until = performance.now() + 20; performance.now() < until; );
 		}
 	};
-	// Only once the driver has had the script's answer: a page that never yields again would
-	// never send it.
-	setTimeout(start, 250);
+	if (headStartMiB > 0) setTimeout(start);
+	else window.addEventListener('blur', start, { once: true });
 	return true;
 }
 
