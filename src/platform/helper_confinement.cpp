@@ -14,16 +14,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/sanitized.h"
 #include "platform/unique_fd.h"
 
 namespace kelvo::platform {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 // Every file system right the kernel's first Landlock version knows; a ruleset handles them all,
 // so whatever no rule grants is refused.

@@ -8,14 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/sanitized.h"
+
 namespace kelvo::platform {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 // Lowers a limit to `soft` and `hard`; one lower already stays as it is (raising a hard limit
 // is not allowed).
