@@ -15,7 +15,12 @@ export async function afterFramesDecided(browser) {
 		const answer = await invokeFromPage(browser, 'plugin:window|is_visible');
 		if (!answer.ok) throw new Error(`the page's call was not answered: ${answer.reason}`);
 	}
-	await browser.executeAsync((done) => {
+	await afterPostedMessages(browser);
+}
+
+/** Resolves once every message posted to the current window before the call has reached it. */
+export function afterPostedMessages(browser) {
+	return browser.executeAsync((done) => {
 		const mark = `frames-decided-${performance.now()}`;
 		const onMessage = (event) => {
 			if (event.source !== window || event.data !== mark) return;

@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
+import { afterPostedMessages } from '../lib/frames.mjs';
 import { fetchFromPage } from '../lib/page.mjs';
 import { inPreview, waitForPreviewWindow } from '../lib/preview-view.mjs';
 import { descriptorsOf, programPid, waitUntilIdle } from '../lib/processes.mjs';
@@ -97,16 +98,7 @@ describe('files served to a preview', () => {
 		// and the page takes posted messages in the order they were posted.
 		const afterFramesDecided = async () => {
 			assert.equal((await fetchFromPage(browser, url)).status, 200);
-			await browser.executeAsync((done) => {
-				const mark = `frames-decided-${performance.now()}`;
-				const onMessage = (event) => {
-					if (event.source !== window || event.data !== mark) return;
-					window.removeEventListener('message', onMessage);
-					done();
-				};
-				window.addEventListener('message', onMessage);
-				window.postMessage(mark, '*');
-			});
+			await afterPostedMessages(browser);
 		};
 		const framed = await inPreviewOf(join(program.tree, 'notes.txt'), async () => {
 			assert.equal((await fetchFromPage(browser, url)).status, 200);
