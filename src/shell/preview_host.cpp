@@ -244,18 +244,24 @@ void PreviewHost::destroy(std::unique_ptr<Open> open) {
         dying_.push_back(std::move(open));
         return;
     }
-    g_signal_handlers_disconnect_by_data(open->view, this);
-    g_signal_handlers_disconnect_by_data(open->content, this);
     (void)open->watch->claim_end();
-    open->watch.reset();
     // A process whose view goes is asked to close its page, which one caught in a loop never
     // does: it is killed as soon as its view has gone. Killed while its view is there, its end
     // would be reported as the view's process failing, which the test executable's driver takes
     // for the end of its session. (A process not known yet has not committed its page, and
     // holds no file to be caught in.)
+    const pid_t process = open->process;
+    tear_down(std::move(open));
+    if (process > 0) end_web_process(process);
+}
+
+// Takes the view away; the web view ends a process left without a page.
+void PreviewHost::tear_down(std::unique_ptr<Open> open) {
+    g_signal_handlers_disconnect_by_data(open->view, this);
+    g_signal_handlers_disconnect_by_data(open->content, this);
+    open->watch.reset();
     gtk_widget_destroy(GTK_WIDGET(open->view));
     g_object_unref(open->content);
-    if (open->process > 0) end_web_process(open->process);
 }
 
 // A moment later, so that a close, or the window's start, is over first.
@@ -284,13 +290,9 @@ void PreviewHost::let_go_of_dying(WebKitWebView* view) {
     if (found == dying_.end()) return;
     auto open = std::move(*found);
     dying_.erase(found);
-    // Its process is not told apart for certain here (the page's may have started again since):
-    // it has shown no file, and the web view ends a process left without a page.
-    g_signal_handlers_disconnect_by_data(open->view, this);
-    g_signal_handlers_disconnect_by_data(open->content, this);
-    open->watch.reset();
-    gtk_widget_destroy(GTK_WIDGET(open->view));
-    g_object_unref(open->content);
+    // Its process is not told apart for certain here (the page's may have started again since),
+    // and it has shown no file: it goes with its view.
+    tear_down(std::move(open));
 }
 
 PreviewHost::Open* PreviewHost::view_of(WebKitWebView* view) const noexcept {

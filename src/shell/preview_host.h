@@ -79,6 +79,7 @@ class PreviewHost {
     std::expected<void, std::string> open(const PreviewRequest& request,
                                           std::shared_ptr<streaming::Channel> events);
     void destroy(std::unique_ptr<Open> open);
+    void tear_down(std::unique_ptr<Open> open);
     void start_spare();
     void hand_over();
     void let_go_of_dying(WebKitWebView* view);
