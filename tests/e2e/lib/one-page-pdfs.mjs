@@ -161,7 +161,7 @@ export function jbig2BombPdf() {
 /**
  * A 1024 × 1024 gradient, red to blue, as a JPEG 2000 file (made with OpenJPEG's opj_compress at
  * a ratio of 2000): large enough that the library makes a picture of it in the parsing worker,
- * which the drawing worker must be given whole.
+ * which must reach the page that draws it whole.
  */
 const GRADIENT_JP2 = Buffer.from(
 	'AAAADGpQICANCocKAAAAFGZ0eXBqcDIgAAAAAGpwMiAAAAAtanAyaAAAABZpaGRyAAAEAAAABAAAAw8HAAAAAAAPY29scgEAAAAA' +

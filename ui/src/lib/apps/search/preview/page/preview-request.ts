@@ -42,6 +42,11 @@ export function readPreviewRequest(href: string): PreviewRequest | null {
  */
 export const PREVIEW_HANDED_OVER = 'kelvo-preview-handed-over';
 
+/** The page was started ahead of any preview: its address names none yet. */
+export function startedAhead(win: Window = window): boolean {
+	return win.location.search === '';
+}
+
 /**
  * The preview asked for: at once when the page's address asks for one (null when it names no
  * file or no kind shown), else once the shell hands the page its address, which it does once the
@@ -49,7 +54,7 @@ export const PREVIEW_HANDED_OVER = 'kelvo-preview-handed-over';
  * so the next one shows without waiting for a process and a page to start.
  */
 export function awaitPreviewRequest(win: Window = window): Promise<PreviewRequest | null> {
-	if (win.location.search !== '') return Promise.resolve(readPreviewRequest(win.location.href));
+	if (!startedAhead(win)) return Promise.resolve(readPreviewRequest(win.location.href));
 	return new Promise((resolve) => {
 		win.addEventListener(PREVIEW_HANDED_OVER, () => resolve(readPreviewRequest(win.location.href)), { once: true });
 		// Only now may the address be handed over: the page's router, starting, writes back the

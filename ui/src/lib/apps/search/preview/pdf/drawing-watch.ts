@@ -1,7 +1,9 @@
-// The drawing worker draws one step at a time, and one step (a fill of a huge path whose segments
-// cross) can run for minutes while every other page waits behind it. The watch keeps the pages
-// being drawn in the order they began and blames the one that began first once it has taken
-// longer than any page may: the worker is drawing it, or something it left behind.
+// The library draws a page a few steps at a time between the preview page's other work, and the
+// pages one after another: a page of many slow steps holds up every page after it. The watch keeps
+// the pages being drawn in the order they began and blames the one that began first once it has
+// taken longer than any page may: it is being drawn, or something it left behind. (One step that
+// never ends, a fill of a huge path whose segments cross, holds up the page itself: the program
+// ends the preview's process once the page stops answering.)
 
 export class DrawingWatch {
 	readonly #limitMs: number;

@@ -1,6 +1,6 @@
 // The messages that the PDF library passes between the page and its workers, as far as our own
-// code reads them: one description for the port that ends the parsing worker, the watch on what a
-// page costs and the drawing worker. It imports nothing, so each of their bundles may take it in.
+// code reads them: one description for the port that ends the parsing worker and the watch on
+// what a page costs. It imports nothing, so the page's bundle and the worker's may each take it in.
 
 /** The fields of a library message that our code reads. */
 export interface LibraryMessage {
@@ -26,11 +26,7 @@ export function messageKey(name: unknown, id: unknown): string {
 }
 
 /**
- * The messages that hand over an object of a document ("obj", of one page: its number, the page's
- * proxy, its kind and data; "commonobj", shared by the pages: its number, kind and data), and
- * where each holds the object's kind and data.
+ * Where the message that hands over an object of one page ("obj": its number, the page's proxy,
+ * its kind and data) holds the object's kind and data.
  */
-export const OBJECT_PLACES: Readonly<Record<string, { kind: number; data: number }>> = {
-	obj: { kind: 2, data: 3 },
-	commonobj: { kind: 1, data: 2 }
-};
+export const OBJECT_PLACES = { kind: 2, data: 3 } as const;

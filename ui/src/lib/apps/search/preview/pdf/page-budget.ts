@@ -2,8 +2,9 @@
 // of pages, scanned pages at 600 dpi, and a world map of coastlines and borders, whose single
 // page (256,000 operations and 4.4 million numbers of path data in 46,000 paths) is the heaviest
 // seen. Each limit leaves it room, and each keeps what a page holds in the web process (the
-// library keeps a page's drawing steps, and the drawing worker a copy of them) to a few hundred
-// MiB: an operation costs some hundreds of bytes there, a number of path data 4 bytes a copy.
+// library keeps a page's drawing steps, in the parsing worker and again in the page) to a few
+// hundred MiB: an operation costs some hundreds of bytes there, a number of path data 4 bytes a
+// copy.
 import type { PageBudget } from './page-costs';
 
 export const PAGE_BUDGET: PageBudget = {
@@ -22,13 +23,12 @@ export const PAGE_BUDGET: PageBudget = {
 /**
  * The largest image, in pixels, the library decodes; a larger one is left out of its page. An A4
  * page scanned at 600 dpi is 35 million pixels; decoded for drawing an image takes 4 bytes a
- * pixel, in the parsing worker and again in the drawing worker.
+ * pixel, in the parsing worker and again in the page.
  */
 export const MAX_IMAGE_PIXELS = 50_000_000;
 
 /**
- * How long a page may take to draw before it is taken for too complex: the drawing worker draws
- * one step at a time, and one step (a fill of a huge crossing path) can run for minutes. The
+ * How long a page may take to draw before it is taken for too complex (see DrawingWatch). The
  * slowest ordinary page seen, of JPEG 2000 images, took 6 s on a loaded machine.
  */
 export const PAGE_DRAWING_LIMIT_MS = 30_000;

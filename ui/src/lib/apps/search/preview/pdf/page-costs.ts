@@ -98,9 +98,8 @@ export class PageCostWatch {
 			const stream = this.#streams.get(messageKey(message.sourceName, message.streamId));
 			return !stream || this.#judge(stream.page, () => addChunk(stream, message.chunk, this.#budget));
 		}
-		const places = OBJECT_PLACES.obj;
-		if (message.action === 'obj' && Array.isArray(message.data) && message.data[places.kind] === 'Image') {
-			const [proxy, image] = [message.data[1], message.data[places.data]];
+		if (message.action === 'obj' && Array.isArray(message.data) && message.data[OBJECT_PLACES.kind] === 'Image') {
+			const [proxy, image] = [message.data[1], message.data[OBJECT_PLACES.data]];
 			const page = this.#pageOfProxy.get(proxy);
 			if (page === undefined) return true;
 			return this.#judge(page, () => {

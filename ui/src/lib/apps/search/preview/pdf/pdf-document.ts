@@ -2,27 +2,23 @@
 // may run: the library's document scripting lives only in its viewer, which is not used, XFA
 // forms are off, and the page's content security policy forbids `eval` (the library no longer
 // compiles font programs into code at all; only its image decoders and colour management are
-// WebAssembly). Nothing in the file may hold up the window either: parsing runs in a worker of
-// its own that watches what each page costs, pages are drawn in a second worker, and the
-// preview's close ends both at once.
+// WebAssembly). Nothing in the file may hold up the window either: the preview has a web process
+// of its own, parsing runs in a worker that watches what each page costs, and the preview's close
+// ends it at once.
 import {
 	AnnotationMode,
 	getDocument,
-	GlobalWorkerOptions,
 	PasswordResponses,
 	PDFDataRangeTransport,
 	PDFWorker,
 	TextLayer
 } from 'pdfjs-dist';
 import type { PDFDocumentProxy, PDFPageProxy } from 'pdfjs-dist';
-import ParseWorker from './parse-worker?worker';
 import { TOO_LARGE_TO_PREVIEW } from '../failure-message';
-import { DrawingWorker } from './drawing-worker';
 import { MAX_IMAGE_PIXELS } from './page-budget';
 import { PDFJS_RESOURCES } from './pdfjs-resource-folder';
 import { fetchPdfHead, fetchPdfRange, PdfReadError } from './pdf-ranges';
-import { EndablePort } from './worker-port';
-import { asWorkerReport } from './worker-reports';
+import { takePdfParser } from './pdf-parser';
 
 /** The library asks for a file in pieces of this size, and only for the pieces a page needs. */
 const RANGE_CHUNK_BYTES = 64 * 1024;
@@ -91,30 +87,30 @@ class LocalFileRanges extends PDFDataRangeTransport {
 	}
 }
 
-/**
- * Starts the drawing worker; `ready` settles once it has loaded (its first message says so), or
- * rejects when it cannot start or on `signal`. Listened for from the start: a message no one
- * listens for is lost.
- */
-function startRenderer(signal: AbortSignal): { worker: Worker; ready: Promise<void> } {
-	const worker = new DrawingWorker();
-	const ready = new Promise<void>((resolve, reject) => {
-		const done = new AbortController();
-		const settle = (error?: unknown) => {
-			done.abort();
-			if (error === undefined) resolve();
-			else reject(error);
-		};
-		worker.addEventListener('message', () => settle(), { signal: done.signal });
-		worker.addEventListener('error', () => settle(new Error('The PDF drawing worker did not start')), {
-			signal: done.signal
-		});
-		signal.addEventListener('abort', () => settle(signal.reason), { signal: done.signal });
-	});
-	// Only an opening that gets as far as the worker waits for it; a failure before must not go unheard.
-	ready.catch(() => undefined);
-	return { worker, ready };
-}
+/** How every document is opened, whatever it is read from. */
+export const LIBRARY_OPTIONS = {
+	rangeChunkSize: RANGE_CHUNK_BYTES,
+	disableAutoFetch: true,
+	disableStream: true,
+	enableXfa: false,
+	// Pages are drawn on the preview page's own thread, a step at a time between its other work:
+	// the page is alone in its process, and the program ends that process when it stops answering.
+	// Drawn in a worker of their own, the first page of a document took 0.3 to 1 s longer.
+	disableWorkerRendering: true,
+	maxImageSize: MAX_IMAGE_PIXELS,
+	// Every image the library decodes fits a canvas by its area (4 bytes a pixel), and it is
+	// told so. Told nothing, it measures the largest canvas by making canvases that large: for
+	// an image wider than 32,767 pixels, squares of up to 16,000 × 16,000 pixels, a gigabyte
+	// and 4 s each, and the page's process ended for memory before a JPEG of 40,000 × 512
+	// pixels was drawn.
+	canvasMaxAreaInBytes: MAX_IMAGE_PIXELS * 4,
+	// Fonts, character maps and image decoders come from the page's own files.
+	standardFontDataUrl: resourceUrl('standard_fonts'),
+	cMapUrl: resourceUrl('cmaps'),
+	wasmUrl: resourceUrl('wasm'),
+	useWorkerFetch: true,
+	useWasm: true
+} as const;
 
 /**
  * Opens the PDF at the local-file URL, with `password` if one is known. Rejects with the
@@ -126,58 +122,32 @@ export async function openPdf(
 	events: PdfEvents,
 	password?: string
 ): Promise<OpenedPdf> {
-	// Both workers load while the file's head is read. The parsing worker is made here, not by
-	// the library: given no port, it would fall back to parsing on the page's own thread.
-	const parser = new EndablePort(new ParseWorker(), (data) => {
-		const report = asWorkerReport(data);
-		if (report?.type === 'kelvo-page-over-budget') events.onPageOverBudget(report.pageIndex + 1);
-		else if (report) events.onImageLeftOut();
+	// The parsing worker loads while the file's head is read, unless it was started ahead.
+	const parser = takePdfParser();
+	parser.hearReports((report) => {
+		if (report.type === 'kelvo-page-over-budget') events.onPageOverBudget(report.pageIndex + 1);
+		else events.onImageLeftOut();
 	});
-	const { worker: renderer, ready: rendererStarted } = startRenderer(signal);
-	const endWorkers = () => {
-		parser.end();
-		renderer.terminate();
-	};
-	signal.addEventListener('abort', endWorkers, { once: true });
+	signal.addEventListener('abort', parser.end, { once: true });
 	let head: Uint8Array;
 	let size: number;
 	try {
 		({ size, head } = await fetchPdfHead(url, RANGE_CHUNK_BYTES, signal));
 		signal.throwIfAborted();
 		if (size > MAX_PDF_PREVIEW_BYTES) throw new PdfReadError(TOO_LARGE_TO_PREVIEW);
-		await rendererStarted;
 	} catch (error) {
-		endWorkers();
+		parser.end();
 		throw error;
 	}
 
-	const worker = PDFWorker.create({ port: parser as unknown as Worker });
+	const worker = PDFWorker.create({ port: parser.port as unknown as Worker });
 	const ranges = size > head.length ? new LocalFileRanges(url, size, head, events.onReadFailure) : null;
-	// The library takes the drawing worker from here as it opens the document.
-	GlobalWorkerOptions.rendererPorts = [renderer];
 	const task = getDocument({
+		...LIBRARY_OPTIONS,
 		...(ranges ? { range: ranges } : { data: head }),
 		password,
-		worker,
-		rangeChunkSize: RANGE_CHUNK_BYTES,
-		disableAutoFetch: true,
-		disableStream: true,
-		enableXfa: false,
-		maxImageSize: MAX_IMAGE_PIXELS,
-		// Every image the library decodes fits a canvas by its area (4 bytes a pixel), and it is
-		// told so. Told nothing, it measures the largest canvas by making canvases that large: for
-		// an image wider than 32,767 pixels, squares of up to 16,000 × 16,000 pixels, a gigabyte
-		// and 4 s each, and the page's process ended for memory before a JPEG of 40,000 × 512
-		// pixels was drawn.
-		canvasMaxAreaInBytes: MAX_IMAGE_PIXELS * 4,
-		// Fonts, character maps and image decoders come from the page's own files.
-		standardFontDataUrl: resourceUrl('standard_fonts'),
-		cMapUrl: resourceUrl('cmaps'),
-		wasmUrl: resourceUrl('wasm'),
-		useWorkerFetch: true,
-		useWasm: true
+		worker
 	});
-	GlobalWorkerOptions.rendererPorts = [];
 	task.onPassword = (answer: (password: string) => void, reason: number) =>
 		events.onPassword(answer, reason === PasswordResponses.INCORRECT_PASSWORD);
 
@@ -186,7 +156,7 @@ export async function openPdf(
 		if (destroyed) return;
 		destroyed = true;
 		ranges?.abort();
-		endWorkers();
+		parser.end();
 		// The library frees the page's side of the document once the ended worker has "answered".
 		void task
 			.destroy()
@@ -207,3 +177,4 @@ export const PAGE_ANNOTATIONS = AnnotationMode.ENABLE;
 
 export type { PDFPageProxy };
 export { TextLayer };
+
