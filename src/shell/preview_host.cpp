@@ -180,6 +180,33 @@ void PreviewHost::start_spare() {
     if (spare_timer_ != 0) g_source_remove(std::exchange(spare_timer_, 0));
     if (spare_ || (setup_.page_process && setup_.page_process() == 0)) return;
     spare_ = make_view(std::string(PAGE_ORIGIN) + std::string(PREVIEW_PAGE_PATH));
+    lay_out_unseen(GTK_WIDGET(spare_->view));
+}
+
+// A view the web view takes for shown draws its page and keeps it ready to show; a hidden one
+// does neither until it is shown, which held up a preview's first picture by some tenths of a
+// second. So the view started ahead is shown where the last preview was, at its size, but fully
+// transparent, and it takes neither the pointer nor the keyboard.
+void PreviewHost::lay_out_unseen(GtkWidget* view) {
+    int width = gtk_widget_get_allocated_width(GTK_WIDGET(setup_.overlay));
+    int height = gtk_widget_get_allocated_height(GTK_WIDGET(setup_.overlay));
+    if (last_place_) {
+        gtk_widget_set_margin_start(view, last_place_->x);
+        gtk_widget_set_margin_top(view, last_place_->y);
+        width = last_place_->width;
+        height = last_place_->height;
+    }
+    gtk_widget_set_size_request(view, std::max(width, 1), std::max(height, 1));
+    gtk_widget_set_opacity(view, 0.0);
+    gtk_widget_set_sensitive(view, FALSE);
+    gtk_overlay_set_overlay_pass_through(setup_.overlay, view, TRUE);
+    gtk_widget_show(view);
+}
+
+void PreviewHost::bring_forward(GtkWidget* view) {
+    gtk_overlay_set_overlay_pass_through(setup_.overlay, view, FALSE);
+    gtk_widget_set_sensitive(view, TRUE);
+    gtk_widget_set_opacity(view, 1.0);
 }
 
 std::expected<void, std::string> PreviewHost::open(const PreviewRequest& request,
@@ -193,6 +220,7 @@ std::expected<void, std::string> PreviewHost::open(const PreviewRequest& request
     open_->request = request;
     open_->events = std::move(events);
     place(request.place);
+    bring_forward(GTK_WIDGET(open_->view));
     gtk_widget_show(GTK_WIDGET(open_->view));
     if (open_->process > 0) open_->watch->watch(open_->process);
     if (open_->ready) hand_over();
@@ -213,6 +241,7 @@ void PreviewHost::hand_over() {
 
 void PreviewHost::place(const PreviewPlace& where) {
     if (!open_) return;
+    last_place_ = where;
     GtkWidget* widget = GTK_WIDGET(open_->view);
     gtk_widget_set_margin_start(widget, where.x);
     gtk_widget_set_margin_top(widget, where.y);

@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -58,8 +59,9 @@ class PreviewHost {
     void close();
 
     // Starts the next preview's view ahead, a moment from now: its own process and page, loaded
-    // but shown to no one until a preview is opened, so that the preview then shows without
-    // waiting for either to start. Nothing while the page's own process is not known yet (its
+    // and laid out at the last preview's size but unseen and untouchable until a preview is
+    // opened, so that the preview then shows without waiting for either to start, or for its
+    // view's first frame. Nothing while the page's own process is not known yet (its
     // process could be taken for the preview's) or one is started already.
     void start_spare_soon();
     // Takes the view started ahead away, with its process.
@@ -76,6 +78,8 @@ class PreviewHost {
     struct Open;
 
     std::unique_ptr<Open> make_view(const std::string& uri);
+    void lay_out_unseen(GtkWidget* view);
+    void bring_forward(GtkWidget* view);
     std::expected<void, std::string> open(const PreviewRequest& request,
                                           std::shared_ptr<streaming::Channel> events);
     void destroy(std::unique_ptr<Open> open);
@@ -100,6 +104,8 @@ class PreviewHost {
     // Views let go of while their processes started (see destroy).
     std::vector<std::unique_ptr<Open>> dying_;
     guint spare_timer_ = 0;
+    // Where the last preview was shown: the next one most likely shows there too.
+    std::optional<PreviewPlace> last_place_;
 };
 
 }  // namespace kelvo::shell
