@@ -18,9 +18,11 @@
 //                           processor time the page's process used in the 5 s after and whether
 //                           the preview's process had ended by then (all five, or those NAMEd).
 //                           One that freezes the page ends the run.
-//   first-ink FILE [RUNS]   times from choosing Preview to the preview's view opening and to ink on
-//                           the first page, looked for in the preview's own window (3 runs), with
-//                           the preview's process's memory then and at its peak.
+//   first-ink FILE...       times from choosing Preview to the preview's page being handed the file
+//                           and to ink on the first page (or, for a picture, to the picture being
+//                           shown), both seen by the preview's own page (RUNS=5 runs of each file,
+//                           and their median), with the preview's process's memory then and at
+//                           its peak.
 //
 // Usage: KELVO_E2E_PROGRAM=<test executable, absolute> tests/e2e/on-display.sh \
 //          node ../../bench/shell/pdf-previews.mjs MODE [ARGS]
@@ -29,7 +31,7 @@ import { basename, join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { closeProgram, startDriver } from '../../tests/e2e/lib/driver.mjs';
 import * as bombs from '../../tests/e2e/lib/one-page-pdfs.mjs';
-import { inPreview, pageWindow, previewWindow } from '../../tests/e2e/lib/preview-view.mjs';
+import { inPreview, nextPreviewWindow, pageWindow, previewWindow } from '../../tests/e2e/lib/preview-view.mjs';
 import { cpuSecondsOf, isRunning, memoryOf, ownProcesses, previewProcessPid, webProcessPid } from '../../tests/e2e/lib/processes.mjs';
 import * as results from '../../tests/e2e/lib/results-page.mjs';
 import * as page from '../../tests/e2e/lib/search-page.mjs';
@@ -59,19 +61,21 @@ async function closePreview(browser) {
 }
 
 /**
- * Runs in the preview's page: true once the first page shows ink, or the preview shows why it
- * shows none.
+ * Runs in the preview's page: true once the first page shows ink, or a picture is shown, or the
+ * preview shows why it shows neither.
  */
 function firstPageSettled() {
 	if (document.querySelector('input[type="password"], .text-\\(--danger\\)')) return true;
+	const picture = document.querySelector('img');
+	if (picture) return picture.complete && picture.naturalWidth > 0 && picture.getBoundingClientRect().width > 0;
 	const first = document.querySelector('[role="document"] [role="group"][aria-label="Page 1"]');
 	if (!first) return false;
 	if (/too complex/.test(first.textContent)) return true;
 	const canvas = first.querySelector('canvas');
 	if (!canvas || canvas.width === 0) return false;
-	// Ink: a pixel that is not white.
+	// Ink: a pixel that is not white, of every fourth, which any line of text or picture has.
 	const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-	for (let at = 0; at < pixels.length; at += 4) {
+	for (let at = 0; at < pixels.length; at += 16) {
 		if (pixels[at + 3] > 0 && (pixels[at] < 250 || pixels[at + 1] < 250 || pixels[at + 2] < 250)) return true;
 	}
 	return false;
@@ -86,30 +90,50 @@ function stoppedLine(browser) {
 }
 
 /**
- * Waits in the preview's own window, switched to once and polled there every `interval` ms, until
- * its first page is settled; back in the page's window after. Resolves with when (Date.now()) the
- * preview's view opened and its first page settled, and the preview's process's memory then; or
- * with the line of the dialog if the shell stopped the preview first.
+ * Has the next preview's page, started ahead, note when (Date.now()) it is handed its file and
+ * when its first page is settled, looked for by the page itself every 10 ms: neither the driver's
+ * finding the preview's window nor its calls come into the figures. Null when no preview page was
+ * started ahead.
  */
-async function waitForFirstInk(browser, { timeout, interval }) {
+async function watchNextPreview(browser) {
+	const next = await nextPreviewWindow(browser);
+	if (!next) return null;
+	const page = await pageWindow(browser);
+	await browser.switchToWindow(next);
+	await browser.execute(`
+		const settled = ${firstPageSettled.toString()};
+		const seen = (window.kelvoBenchSeen = { handed: 0, settled: 0 });
+		const look = () => {
+			if (!seen.handed && location.search !== '') seen.handed = Date.now();
+			if (seen.handed && settled()) seen.settled = Date.now();
+			else setTimeout(look, 10);
+		};
+		look();`);
+	await browser.switchToWindow(page);
+	return next;
+}
+
+/**
+ * Waits until the preview watched by `watchNextPreview` (its window `watched`) has settled its
+ * first page, looking every `interval` ms; back in the page's window after. Resolves with when
+ * (Date.now()) the preview's page was handed its file and its first page settled, and the
+ * preview's process's memory then; or with the line of the dialog if the shell stopped the preview
+ * first.
+ */
+async function waitForFirstInk(browser, watched, { timeout, interval }) {
 	const page = await pageWindow(browser);
 	const deadline = Date.now() + timeout;
-	const late = () => {
-		if (Date.now() > deadline) throw new Error(`the first page was not settled in ${timeout / 1000} s`);
-	};
-	let preview;
-	while (!(preview = await previewWindow(browser))) {
-		late();
-		const stopped = await stoppedLine(browser);
-		if (stopped) return { stopped };
-		await sleep(interval);
-	}
-	const opened = Date.now();
 	const pid = previewProcessPid();
 	try {
-		await browser.switchToWindow(preview);
-		while (!(await browser.execute(firstPageSettled))) {
-			late();
+		await browser.switchToWindow(watched);
+		for (;;) {
+			const seen = await browser.execute(() => window.kelvoBenchSeen);
+			if (seen.settled) {
+				const memory = memoryOf(pid);
+				await browser.switchToWindow(page);
+				return { opened: seen.handed, settled: seen.settled, memory };
+			}
+			if (Date.now() > deadline) throw new Error(`the first page was not settled in ${timeout / 1000} s`);
 			await sleep(interval);
 		}
 	} catch (error) {
@@ -119,10 +143,28 @@ async function waitForFirstInk(browser, { timeout, interval }) {
 		if (stopped) return { stopped };
 		throw error;
 	}
-	const settled = Date.now();
-	const memory = memoryOf(pid);
-	await browser.switchToWindow(page);
-	return { opened, settled, memory };
+}
+
+/**
+ * Opens the file's preview, in the page started ahead for the next preview, and waits as
+ * `waitForFirstInk` does; with when (Date.now()) Preview was clicked in the row's menu.
+ */
+async function previewFirstPage(browser, path, timeout) {
+	const deadline = Date.now() + 30_000;
+	let watched;
+	while (!(watched = await watchNextPreview(browser))) {
+		if (Date.now() > deadline) throw new Error('no preview page was started ahead');
+		await sleep(100);
+	}
+	// Timed from the click on the menu's Preview, as the page saw it.
+	await results.clickRow(browser, path, 'right');
+	await browser.execute(() => {
+		window.kelvoBenchChosen = 0;
+		addEventListener('click', () => (window.kelvoBenchChosen = Date.now()), { capture: true, once: true });
+	});
+	await results.chooseMenuItem(browser, 'Preview');
+	const start = await browser.execute(() => window.kelvoBenchChosen);
+	return { start, ...(await waitForFirstInk(browser, watched, { timeout, interval: 50 })) };
 }
 
 async function withTree(files, run) {
@@ -164,8 +206,7 @@ async function rounds(folder, count = 5) {
 		for (let round = 1; round <= count; round++) {
 			let previewPeak = 0;
 			for (const name of Object.keys(files)) {
-				await openPreview(browser, `${root}/${name}`);
-				const settled = await waitForFirstInk(browser, { timeout: 120_000, interval: 50 });
+				const settled = await previewFirstPage(browser, `${root}/${name}`, 120_000);
 				if (settled.stopped) console.log(`  ${name}: ${settled.stopped}`);
 				else previewPeak = Math.max(previewPeak, settled.memory?.peakMiB ?? 0);
 				await closePreview(browser);
@@ -261,24 +302,29 @@ async function bombRun(names) {
 	});
 }
 
-async function firstInk(file, runs = 3) {
-	const name = `${PREFIX}${basename(file)}`;
-	await withTree({ [name]: (to) => copyFileSync(resolve(file), to) }, async (browser, root) => {
+async function firstInk(files, runs) {
+	const names = new Map(files.map((file) => [`${PREFIX}${basename(file)}`, file]));
+	const tree = Object.fromEntries([...names].map(([name, file]) => [name, (to) => copyFileSync(resolve(file), to)]));
+	await withTree(tree, async (browser, root) => {
 		await sleep(10_000);
-		for (let run = 1; run <= runs; run++) {
-			const start = Date.now();
-			await openPreview(browser, `${root}/${name}`);
-			const settled = await waitForFirstInk(browser, { timeout: 300_000, interval: 20 });
-			if (settled.stopped) console.log(`${basename(file)}: ${settled.stopped}`);
-			else {
-				console.log(
-					`${basename(file)}: the preview's view opened after ${settled.opened - start} ms, first page's ink after ${settled.settled - start} ms; ` +
-						`the preview's process then ${mib(settled.memory?.rssMiB ?? 0)}, at its peak ${mib(settled.memory?.peakMiB ?? 0)}`
-				);
+		for (const [name, file] of names) {
+			const times = [];
+			for (let run = 1; run <= runs; run++) {
+				const settled = await previewFirstPage(browser, `${root}/${name}`, 300_000);
+				if (settled.stopped) console.log(`${basename(file)}: ${settled.stopped}`);
+				else {
+					times.push(settled.settled - settled.start);
+					console.log(
+						`${basename(file)}: the preview's page was handed its file after ${settled.opened - settled.start} ms, first page's ink after ${settled.settled - settled.start} ms; ` +
+							`the preview's process then ${mib(settled.memory?.rssMiB ?? 0)}, at its peak ${mib(settled.memory?.peakMiB ?? 0)}`
+					);
+				}
+				await closePreview(browser);
+				// A user looks at a preview for a while: the next preview's page is started and settled.
+				await sleep(5_000);
 			}
-			await closePreview(browser);
-			// Time for the engine's collector to give back the closed preview's memory before the next.
-			await sleep(10_000);
+			times.sort((a, b) => a - b);
+			if (times.length > 0) console.log(`${basename(file)}: first ink, median of ${times.length}: ${(times[times.length >> 1] / 1000).toFixed(2)} s`);
 		}
 	});
 }
@@ -286,5 +332,5 @@ async function firstInk(file, runs = 3) {
 console.log(`load average ${(await import('node:os')).loadavg().map((value) => value.toFixed(1)).join(' ')}`);
 if (mode === 'rounds') await rounds(args[0], Number(args[1] ?? 5));
 else if (mode === 'bombs') await bombRun(args);
-else if (mode === 'first-ink') await firstInk(args[0], Number(args[1] ?? 3));
-else throw new Error('usage: pdf-previews.mjs rounds FOLDER [ROUNDS] | bombs | first-ink FILE [RUNS]');
+else if (mode === 'first-ink') await firstInk(args, Number(process.env.RUNS ?? 5));
+else throw new Error('usage: pdf-previews.mjs rounds FOLDER [ROUNDS] | bombs | first-ink FILE...');

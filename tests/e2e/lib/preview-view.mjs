@@ -11,6 +11,7 @@ import { spawnSync } from 'node:child_process';
 // The open preview's window: its address asks for its file (the next preview's, started ahead,
 // has the bare address until it is handed one).
 const OPEN_PREVIEW = /^kelvo:\/\/localhost\/preview\?/;
+const NEXT_PREVIEW = /^kelvo:\/\/localhost\/preview$/;
 
 /** The address of the window `handle`; the driver is left in that window. */
 async function addressOf(browser, handle) {
@@ -35,20 +36,30 @@ export async function pageWindow(browser) {
 	return browser.kelvoPageWindow;
 }
 
-/** The open preview's window, or null while none is open; the driver stays in the page's. */
-export async function previewWindow(browser) {
+/** A window other than the page's whose address matches, or null; the driver stays in the page's. */
+async function windowAt(browser, address) {
 	const page = await pageWindow(browser);
-	let open = null;
+	let found = null;
 	try {
 		for (const handle of await browser.getWindowHandles()) {
-			if (handle !== page && OPEN_PREVIEW.test(await addressOf(browser, handle))) open = handle;
+			if (handle !== page && address.test(await addressOf(browser, handle))) found = handle;
 		}
 	} catch {
 		// A window went while it was looked at.
 	} finally {
 		await browser.switchToWindow(page);
 	}
-	return open;
+	return found;
+}
+
+/** The open preview's window, or null while none is open; the driver stays in the page's. */
+export function previewWindow(browser) {
+	return windowAt(browser, OPEN_PREVIEW);
+}
+
+/** The next preview's window, started ahead, or null while there is none; the driver stays in the page's. */
+export function nextPreviewWindow(browser) {
+	return windowAt(browser, NEXT_PREVIEW);
 }
 
 /**
