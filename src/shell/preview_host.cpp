@@ -84,9 +84,13 @@ struct PreviewHost::Open {
     }
 };
 
-PreviewHost::PreviewHost(Setup setup) : setup_(std::move(setup)) {}
+PreviewHost::PreviewHost(Setup setup) : setup_(std::move(setup)) {
+    g_signal_connect(setup_.overlay, "get-child-position", G_CALLBACK(&PreviewHost::on_child_position),
+                     this);
+}
 
 PreviewHost::~PreviewHost() {
+    g_signal_handlers_disconnect_by_data(setup_.overlay, this);
     close();
     drop_spare();
     for (auto& open : dying_) {
@@ -168,10 +172,7 @@ std::unique_ptr<PreviewHost::Open> PreviewHost::make_view(const std::string& uri
                      G_CALLBACK(&PreviewHost::on_process_gone), this);
     g_signal_connect(open->view, "key-press-event", G_CALLBACK(&PreviewHost::on_key_press), this);
 
-    GtkWidget* widget = GTK_WIDGET(open->view);
-    gtk_widget_set_halign(widget, GTK_ALIGN_START);
-    gtk_widget_set_valign(widget, GTK_ALIGN_START);
-    gtk_overlay_add_overlay(setup_.overlay, widget);
+    gtk_overlay_add_overlay(setup_.overlay, GTK_WIDGET(open->view));
     webkit_web_view_load_uri(open->view, uri.c_str());
     return open;
 }
@@ -183,30 +184,19 @@ void PreviewHost::start_spare() {
     lay_out_unseen(GTK_WIDGET(spare_->view));
 }
 
-// A view the web view takes for shown draws its page and keeps it ready to show; a hidden one
-// does neither until it is shown, which held up a preview's first picture by some tenths of a
-// second. So the view started ahead is shown where the last preview was, at its size, but fully
-// transparent, and it takes neither the pointer nor the keyboard.
+// A view the web view takes for shown lays out and draws its page and keeps it ready to show; a
+// hidden one does neither until it is shown, which held up a preview's first picture by some
+// tenths of a second. So the view started ahead is shown at the last preview's size, but just past
+// the window's edge (see on_child_position), and it does not take the keyboard. (Shown fully
+// transparent in place instead, part of it was drawn black.)
 void PreviewHost::lay_out_unseen(GtkWidget* view) {
-    int width = gtk_widget_get_allocated_width(GTK_WIDGET(setup_.overlay));
-    int height = gtk_widget_get_allocated_height(GTK_WIDGET(setup_.overlay));
-    if (last_place_) {
-        gtk_widget_set_margin_start(view, last_place_->x);
-        gtk_widget_set_margin_top(view, last_place_->y);
-        width = last_place_->width;
-        height = last_place_->height;
-    }
-    gtk_widget_set_size_request(view, std::max(width, 1), std::max(height, 1));
-    gtk_widget_set_opacity(view, 0.0);
     gtk_widget_set_sensitive(view, FALSE);
-    gtk_overlay_set_overlay_pass_through(setup_.overlay, view, TRUE);
     gtk_widget_show(view);
 }
 
 void PreviewHost::bring_forward(GtkWidget* view) {
-    gtk_overlay_set_overlay_pass_through(setup_.overlay, view, FALSE);
     gtk_widget_set_sensitive(view, TRUE);
-    gtk_widget_set_opacity(view, 1.0);
+    gtk_widget_queue_resize(view);
 }
 
 std::expected<void, std::string> PreviewHost::open(const PreviewRequest& request,
@@ -242,10 +232,27 @@ void PreviewHost::hand_over() {
 void PreviewHost::place(const PreviewPlace& where) {
     if (!open_) return;
     last_place_ = where;
-    GtkWidget* widget = GTK_WIDGET(open_->view);
-    gtk_widget_set_margin_start(widget, where.x);
-    gtk_widget_set_margin_top(widget, where.y);
-    gtk_widget_set_size_request(widget, std::max(where.width, 1), std::max(where.height, 1));
+    gtk_widget_queue_resize(GTK_WIDGET(open_->view));
+}
+
+// Every preview view is laid exactly over the last place asked for (the open preview's), or over
+// the whole window before any was, and the one started ahead at that size past the window's right
+// edge: not at its own preferred size, which a web view takes from the page it has laid out.
+gboolean PreviewHost::on_child_position(GtkOverlay* overlay, GtkWidget* widget,
+                                        GdkRectangle* allocation, gpointer self) {
+    auto* host = static_cast<PreviewHost*>(self);
+    if (!WEBKIT_IS_WEB_VIEW(widget) || widget == GTK_WIDGET(host->setup_.page)) return FALSE;
+    const int overlay_width = gtk_widget_get_allocated_width(GTK_WIDGET(overlay));
+    if (host->last_place_) {
+        *allocation = {host->last_place_->x, host->last_place_->y,
+                       std::max(host->last_place_->width, 1), std::max(host->last_place_->height, 1)};
+    } else {
+        *allocation = {0, 0, std::max(overlay_width, 1),
+                       std::max(gtk_widget_get_allocated_height(GTK_WIDGET(overlay)), 1)};
+    }
+    // The view started ahead lies just past the window's right edge, where none of it shows.
+    if (host->spare_ && widget == GTK_WIDGET(host->spare_->view)) allocation->x = overlay_width;
+    return TRUE;
 }
 
 void PreviewHost::close() {

@@ -59,9 +59,9 @@ class PreviewHost {
     void close();
 
     // Starts the next preview's view ahead, a moment from now: its own process and page, loaded
-    // and laid out at the last preview's size but unseen and untouchable until a preview is
-    // opened, so that the preview then shows without waiting for either to start, or for its
-    // view's first frame. Nothing while the page's own process is not known yet (its
+    // and laid out at the last preview's size but out of sight and out of the keyboard's way
+    // until a preview is opened, so that the preview then shows without waiting for either to
+    // start, or for its view's first frame. Nothing while the page's own process is not known yet (its
     // process could be taken for the preview's) or one is started already.
     void start_spare_soon();
     // Takes the view started ahead away, with its process.
@@ -91,6 +91,8 @@ class PreviewHost {
     void place(const PreviewPlace& place);
     void stopped(const char* reason);
 
+    static gboolean on_child_position(GtkOverlay* overlay, GtkWidget* widget,
+                                      GdkRectangle* allocation, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void on_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                 gpointer self);
