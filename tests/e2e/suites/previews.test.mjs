@@ -342,12 +342,18 @@ describe('context menus and previews', () => {
 		await refusedAsTooLarge('pv-huge.png', 32);
 	});
 
-	test('a file preview runs in a process of its own, the only one that reads its file', async () => {
+	test('a file preview runs in a process of its own, over the dialog\'s body and its size, the only one that reads its file', async () => {
 		const { browser } = program;
 		const pagePid = webProcessPid();
 		await openPreviewOf('pv-utf8.txt');
 		const previewPid = previewProcessPid();
 		assert.ok(previewPid !== null && previewPid !== pagePid, `page ${pagePid}, preview ${previewPid}`);
+		const body = await browser.execute(() => {
+			const { width, height } = document.querySelector('[data-preview-view]').getBoundingClientRect();
+			return [Math.round(width), Math.round(height)];
+		});
+		const view = await inPreview(browser, () => browser.execute(() => [innerWidth, innerHeight]));
+		assert.ok(view.every((size, at) => Math.abs(size - body[at]) <= 1), `the dialog's body is ${body}, the preview's view ${view}`);
 		const status = (path) =>
 			browser.executeAsync((path, done) => {
 				fetch(`asset://localhost/${encodeURIComponent(path)}`).then(
