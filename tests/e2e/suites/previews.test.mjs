@@ -396,9 +396,11 @@ describe('context menus and previews', () => {
 	test('Escape typed in a preview that is stuck closes it', async () => {
 		const { browser } = program;
 		await openPreviewOf('pv-utf8.txt');
-		// Stuck a moment after the driver has come back to the page: a stuck page would hold the
-		// driver's look into it.
-		await inPreview(browser, () => browser.execute(() => setTimeout(() => { for (;;); }, 500)));
+		// Stuck once the driver has come back to the page, which takes the keyboard from the preview
+		// (its blur): a stuck page would hold the driver's look into it.
+		await inPreview(browser, () =>
+			browser.execute(() => addEventListener('blur', () => { for (;;); }, { once: true }))
+		);
 		// The user clicks into the preview, which gives its view the keyboard, and presses Escape:
 		// keys from the display, to the view under the pointer and then the one with the keyboard.
 		const { x, y } = await browser.execute(() => {
