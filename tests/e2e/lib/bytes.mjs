@@ -1,5 +1,5 @@
 // The few binary pieces the made files are written from: integers in either byte order, RIFF
-// chunks, and a bit writer for entropy-coded data.
+// chunks, JPEG and JPEG 2000 marker segments, and a bit writer for entropy-coded data.
 
 export const u16 = (n) => Buffer.from([n & 0xff, (n >> 8) & 0xff]);
 export const be16 = (n) => Buffer.from([(n >> 8) & 0xff, n & 0xff]);
@@ -19,6 +19,9 @@ export const riff = (id, body) => Buffer.concat([Buffer.from(id), u32(body.lengt
 /** A RIFF list of `kind` holding `items`. */
 export const list = (kind, ...items) => riff('LIST', Buffer.concat([Buffer.from(kind), ...items]));
 
+/** A marker segment of JPEG or JPEG 2000: the marker, the length of what follows with itself, and the body. */
+export const markerSegment = (code, body) => Buffer.concat([Buffer.from([0xff, code]), be16(body.length + 2), Buffer.from(body)]);
+
 /**
  * Writes bits most significant first, as JPEG's entropy-coded data holds them: a byte 0xFF is
  * followed by a 0x00, so no marker can be read into the data, and the last byte is padded with
@@ -36,6 +39,16 @@ export class BitWriter {
 		}
 	}
 
+	/** Pads the last byte with ones, as a restart marker or the end of the data needs. */
+	align() {
+		if (this.#filled > 0) this.write(0xff, 8 - this.#filled);
+	}
+
+	/** A marker between pieces of the data (a restart marker), after `align()`. */
+	marker(code) {
+		this.#bytes.push(0xff, code);
+	}
+
 	#flush() {
 		this.#bytes.push(this.#byte);
 		if (this.#byte === 0xff) this.#bytes.push(0);
@@ -44,7 +57,7 @@ export class BitWriter {
 	}
 
 	finish() {
-		if (this.#filled > 0) this.write(0xff, 8 - this.#filled);
+		this.align();
 		return Buffer.from(this.#bytes);
 	}
 }

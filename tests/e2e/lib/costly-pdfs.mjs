@@ -2,7 +2,7 @@
 // pattern's cell or a Type 3 glyph, in a shading's mesh or sampled function, in a content stream
 // or cross-reference stream that inflates to gigabytes, in a JPEG 2000 picture far larger than
 // its image says. Each is at most a few megabytes on disk, most a few kilobytes.
-import { be16, be32 } from './bytes.mjs';
+import { be16, be32, markerSegment } from './bytes.mjs';
 import { drawsOfX, formNest, onePagePdf, onePagePdfWithXrefStream } from './one-page-pdfs.mjs';
 import { deflateRepeats, repeatsOf } from './repeated-deflate.mjs';
 
@@ -104,22 +104,20 @@ export function longXrefStreamPdf(entries = 40_000_000) {
 	});
 }
 
-const j2kSegment = (code, body) => Buffer.concat([Buffer.from([0xff, code]), be16(body.length + 2), body]);
-
 /**
  * A raw JPEG 2000 codestream of one grey component of `width` x `height` in one tile, all mid grey:
  * five levels of the reversible transform, one layer, and each of its six packets empty.
  */
 export function emptyJpegTwoThousand(width, height) {
-	const siz = j2kSegment(0x51, Buffer.concat([be16(0), be32(width), be32(height), be32(0), be32(0), be32(width), be32(height), be32(0), be32(0), be16(1), Buffer.from([7, 1, 1])]));
+	const siz = markerSegment(0x51, Buffer.concat([be16(0), be32(width), be32(height), be32(0), be32(0), be32(width), be32(height), be32(0), be32(0), be16(1), Buffer.from([7, 1, 1])]));
 	// Layer-resolution-component-position order, one layer, no colour transform; five levels,
 	// code-blocks of 64 x 64, the 5-3 transform.
-	const cod = j2kSegment(0x52, Buffer.from([0, 0, 0, 1, 0, 5, 4, 4, 0, 1]));
+	const cod = markerSegment(0x52, Buffer.from([0, 0, 0, 1, 0, 5, 4, 4, 0, 1]));
 	// No quantisation, two guard bits, one exponent a sub-band.
-	const qcd = j2kSegment(0x5c, Buffer.from([0x40, ...Array(16).fill(8 << 3)]));
+	const qcd = markerSegment(0x5c, Buffer.from([0x40, ...Array(16).fill(8 << 3)]));
 	const packets = Buffer.alloc(6);
 	const tilePart = 12 + 2 + packets.length;
-	const sot = j2kSegment(0x90, Buffer.concat([be16(0), be32(tilePart), Buffer.from([0, 1])]));
+	const sot = markerSegment(0x90, Buffer.concat([be16(0), be32(tilePart), Buffer.from([0, 1])]));
 	return Buffer.concat([Buffer.from([0xff, 0x4f]), siz, cod, qcd, sot, Buffer.from([0xff, 0x93]), packets, Buffer.from([0xff, 0xd9])]);
 }
 

@@ -1,7 +1,7 @@
 // Files built to hurt a preview, made on the fly: pictures and videos of a few bytes that decode
 // to gigabytes, SVG documents built to take all memory, and an ordinary but large SVG map.
 import { crc32, deflateSync } from 'node:zlib';
-import { be16, be32, BitWriter, list, riff, u16, u32 } from './bytes.mjs';
+import { be16, be32, BitWriter, list, markerSegment, riff, u16, u32 } from './bytes.mjs';
 
 const pngChunk = (type, data) => Buffer.concat([be32(data.length), Buffer.from(type), data, be32(crc32(Buffer.concat([Buffer.from(type), data])))]);
 const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
@@ -122,17 +122,16 @@ export function manyFramesGif(frames) {
 	return Buffer.concat([head, body, Buffer.from([0x3b])]);
 }
 
-const jpegSegment = (code, body) => Buffer.concat([Buffer.from([0xff, code]), be16(body.length + 2), body]);
 const JPEG_START = Buffer.from([0xff, 0xd8]);
 const JPEG_END = Buffer.from([0xff, 0xd9]);
 /** A quantisation table of ones: a coefficient is its code's value. */
-const QUANTISE_BY_ONE = jpegSegment(0xdb, Buffer.from([0x00, ...Array(64).fill(1)]));
+const QUANTISE_BY_ONE = markerSegment(0xdb, Buffer.from([0x00, ...Array(64).fill(1)]));
 /** A frame header of one grey component, 8 bits a sample; `code` tells baseline (0xC0) or progressive (0xC2). */
-const greyFrame = (code, width, height) => jpegSegment(code, Buffer.concat([Buffer.from([8]), be16(height), be16(width), Buffer.from([1, 1, 0x11, 0])]));
+const greyFrame = (code, width, height) => markerSegment(code, Buffer.concat([Buffer.from([8]), be16(height), be16(width), Buffer.from([1, 1, 0x11, 0])]));
 /** A Huffman table of one code, "0", for `symbol`; `kind` 0 for DC coefficients, 1 for AC. */
-const oneCodeTable = (kind, symbol) => jpegSegment(0xc4, Buffer.from([kind << 4, 1, ...Array(15).fill(0), symbol]));
+const oneCodeTable = (kind, symbol) => markerSegment(0xc4, Buffer.from([kind << 4, 1, ...Array(15).fill(0), symbol]));
 /** A scan of the one component, of the coefficients `first` to `last`. */
-const greyScan = (first, last) => jpegSegment(0xda, Buffer.from([1, 1, 0x00, first, last, 0]));
+const greyScan = (first, last) => markerSegment(0xda, Buffer.from([1, 1, 0x00, first, last, 0]));
 const blocksOf = (width, height) => Math.ceil(width / 8) * Math.ceil(height / 8);
 
 /**

@@ -4,47 +4,15 @@
 // same bytes over and over, which deflate packs into a few hundred: a picture of tens of
 // millions of pixels fits in a small test file.
 
+import { BitWriter, markerSegment } from './bytes.mjs';
+
 const BLACK = -1024; // the DC coefficient of a flat block of 0, with every quantizer 1
 const WHITE = 1016; // of a flat block of 255
-
-/** Writes bits into bytes, with the 0 stuffed after every 0xFF the format asks for. */
-class BitWriter {
-	bytes = [];
-	#value = 0;
-	#count = 0;
-
-	write(bits, length) {
-		for (let bit = length - 1; bit >= 0; bit--) {
-			this.#value = (this.#value << 1) | ((bits >> bit) & 1);
-			if (++this.#count === 8) this.#flush();
-		}
-	}
-
-	/** Pads the last byte with ones, as a restart marker or the end needs. */
-	align() {
-		if (this.#count > 0) this.write(0xff, 8 - this.#count);
-	}
-
-	marker(code) {
-		this.bytes.push(0xff, code);
-	}
-
-	#flush() {
-		this.bytes.push(this.#value);
-		if (this.#value === 0xff) this.bytes.push(0);
-		this.#value = 0;
-		this.#count = 0;
-	}
-}
 
 /** The size category of a DC difference and its extra bits, as the format codes them. */
 function category(difference) {
 	const size = difference === 0 ? 0 : Math.floor(Math.log2(Math.abs(difference))) + 1;
 	return { size, bits: difference < 0 ? difference + (1 << size) - 1 : difference };
-}
-
-function segment(code, body) {
-	return [0xff, code, (body.length + 2) >> 8, (body.length + 2) & 0xff, ...body];
 }
 
 /**
@@ -61,18 +29,18 @@ export function stripedJpeg(width, height, { stripe = 2000, grey = false } = {})
 	const acTable = [0x10, 1, ...Array(15).fill(0), 0x00];
 	const dcCode = { 0: 0b00, 11: 0b01 };
 	const ids = Array.from({ length: components }, (_, i) => i + 1);
-	const head = [
-		...[0xff, 0xd8],
+	const head = Buffer.concat([
+		Buffer.from([0xff, 0xd8]),
 		// One quantization table of ones, so a block's DC coefficient is 8 times its mean.
-		...segment(0xdb, [0, ...Array(64).fill(1)]),
+		markerSegment(0xdb, [0, ...Array(64).fill(1)]),
 		// The frame: 8 bits, the size, each component unsampled and quantized by that table.
-		...segment(0xc0, [8, height >> 8, height & 0xff, width >> 8, width & 0xff, components, ...ids.flatMap((id) => [id, 0x11, 0])]),
-		...segment(0xc4, [...dcTable, ...acTable]),
+		markerSegment(0xc0, [8, height >> 8, height & 0xff, width >> 8, width & 0xff, components, ...ids.flatMap((id) => [id, 0x11, 0])]),
+		markerSegment(0xc4, [...dcTable, ...acTable]),
 		// A restart interval of one row of blocks.
-		...segment(0xdd, [columns >> 8, columns & 0xff]),
+		markerSegment(0xdd, [columns >> 8, columns & 0xff]),
 		// One scan of every component, all coefficients, with the tables above.
-		...segment(0xda, [components, ...ids.flatMap((id) => [id, 0x00]), 0, 63, 0])
-	];
+		markerSegment(0xda, [components, ...ids.flatMap((id) => [id, 0x00]), 0, 63, 0])
+	]);
 	const out = new BitWriter();
 	const block = (difference) => {
 		const { size, bits } = category(difference);
@@ -92,5 +60,5 @@ export function stripedJpeg(width, height, { stripe = 2000, grey = false } = {})
 		}
 		out.align();
 	}
-	return Buffer.from([...head, ...out.bytes, 0xff, 0xd9]);
+	return Buffer.concat([head, out.finish(), Buffer.from([0xff, 0xd9])]);
 }
