@@ -141,7 +141,8 @@ pid_t PreviewHost::process() const noexcept {
     return open_ ? open_->process : 0;
 }
 
-std::unique_ptr<PreviewHost::Open> PreviewHost::make_view(const std::string& uri) {
+// A preview's view at the bare preview page, which waits to be handed its file.
+std::unique_ptr<PreviewHost::Open> PreviewHost::make_view() {
     auto open = std::make_unique<Open>();
     open->content = webkit_user_content_manager_new();
     g_signal_connect(open->content, (std::string("script-message-received::") + STATUS_HANDLER).c_str(),
@@ -173,6 +174,7 @@ std::unique_ptr<PreviewHost::Open> PreviewHost::make_view(const std::string& uri
     g_signal_connect(open->view, "key-press-event", G_CALLBACK(&PreviewHost::on_key_press), this);
 
     gtk_overlay_add_overlay(setup_.overlay, GTK_WIDGET(open->view));
+    const std::string uri = std::string(PAGE_ORIGIN) + std::string(PREVIEW_PAGE_PATH);
     webkit_web_view_load_uri(open->view, uri.c_str());
     return open;
 }
@@ -180,7 +182,7 @@ std::unique_ptr<PreviewHost::Open> PreviewHost::make_view(const std::string& uri
 void PreviewHost::start_spare() {
     if (spare_timer_ != 0) g_source_remove(std::exchange(spare_timer_, 0));
     if (spare_ || (setup_.page_process && setup_.page_process() == 0)) return;
-    spare_ = make_view(std::string(PAGE_ORIGIN) + std::string(PREVIEW_PAGE_PATH));
+    spare_ = make_view();
     lay_out_unseen(GTK_WIDGET(spare_->view));
 }
 
@@ -205,7 +207,7 @@ std::expected<void, std::string> PreviewHost::open(const PreviewRequest& request
     // The view started ahead, ready or still starting: only one preview view is ever starting
     // at a time, so the youngest web process is always that one's.
     if (spare_timer_ != 0) g_source_remove(std::exchange(spare_timer_, 0));
-    if (!spare_) spare_ = make_view(std::string(PAGE_ORIGIN) + std::string(PREVIEW_PAGE_PATH));
+    if (!spare_) spare_ = make_view();
     open_ = std::move(spare_);
     open_->request = request;
     open_->events = std::move(events);
@@ -241,7 +243,7 @@ void PreviewHost::place(const PreviewPlace& where) {
 gboolean PreviewHost::on_child_position(GtkOverlay* overlay, GtkWidget* widget,
                                         GdkRectangle* allocation, gpointer self) {
     auto* host = static_cast<PreviewHost*>(self);
-    if (!WEBKIT_IS_WEB_VIEW(widget) || widget == GTK_WIDGET(host->setup_.page)) return FALSE;
+    if (!WEBKIT_IS_WEB_VIEW(widget)) return FALSE;
     const int overlay_width = gtk_widget_get_allocated_width(GTK_WIDGET(overlay));
     if (host->last_place_) {
         *allocation = {host->last_place_->x, host->last_place_->y,
@@ -331,16 +333,18 @@ void PreviewHost::let_go_of_dying(WebKitWebView* view) {
     tear_down(std::move(open));
 }
 
-PreviewHost::Open* PreviewHost::view_of(WebKitWebView* view) const noexcept {
-    if (open_ && open_->view == view) return open_.get();
-    if (spare_ && spare_->view == view) return spare_.get();
+// The open preview or the one started ahead, whichever `matches`.
+PreviewHost::Open* PreviewHost::find(const std::function<bool(const Open&)>& matches) const {
+    for (Open* candidate : {open_.get(), spare_.get()}) {
+        if (candidate != nullptr && matches(*candidate)) return candidate;
+    }
     return nullptr;
 }
 
 void PreviewHost::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* host = static_cast<PreviewHost*>(self);
     if (event == WEBKIT_LOAD_COMMITTED) host->let_go_of_dying(view);
-    Open* preview = host->view_of(view);
+    Open* preview = host->find([view](const Open& open) { return open.view == view; });
     if (preview == nullptr) return;
     if (event == WEBKIT_LOAD_COMMITTED) {
         preview->committed = true;
@@ -390,10 +394,7 @@ gboolean PreviewHost::on_key_press(GtkWidget* widget, GdkEventKey* event, gpoint
 void PreviewHost::on_status(WebKitUserContentManager* content, WebKitJavascriptResult* message,
                             gpointer self) {
     auto* host = static_cast<PreviewHost*>(self);
-    Open* preview = nullptr;
-    for (Open* candidate : {host->open_.get(), host->spare_.get()}) {
-        if (candidate != nullptr && candidate->content == content) preview = candidate;
-    }
+    Open* preview = host->find([content](const Open& open) { return open.content == content; });
     if (preview == nullptr) return;
     const char* uri = webkit_web_view_get_uri(preview->view);
     if (uri == nullptr || !is_own_page(uri)) return;

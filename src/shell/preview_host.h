@@ -61,8 +61,8 @@ class PreviewHost {
     // Starts the next preview's view ahead, a moment from now: its own process and page, loaded
     // and laid out at the last preview's size but out of sight and out of the keyboard's way
     // until a preview is opened, so that the preview then shows without waiting for either to
-    // start, or for its view's first frame. Nothing while the page's own process is not known yet (its
-    // process could be taken for the preview's) or one is started already.
+    // start, or for its view's first frame. Nothing while the page's own process is not known
+    // yet (its process could be taken for the preview's) or one is started already.
     void start_spare_soon();
     // Takes the view started ahead away, with its process.
     void drop_spare();
@@ -77,7 +77,7 @@ class PreviewHost {
   private:
     struct Open;
 
-    std::unique_ptr<Open> make_view(const std::string& uri);
+    std::unique_ptr<Open> make_view();
     void lay_out_unseen(GtkWidget* view);
     void bring_forward(GtkWidget* view);
     std::expected<void, std::string> open(const PreviewRequest& request,
@@ -87,7 +87,7 @@ class PreviewHost {
     void start_spare();
     void hand_over();
     void let_go_of_dying(WebKitWebView* view);
-    Open* view_of(WebKitWebView* view) const noexcept;
+    Open* find(const std::function<bool(const Open&)>& matches) const;
     void place(const PreviewPlace& place);
     void stopped(const char* reason);
 
