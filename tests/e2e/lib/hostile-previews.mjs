@@ -34,7 +34,8 @@ export function growWithoutEnd(headStartMiB = 0) {
 			for (const until = performance.now() + 20; performance.now() < until; );
 		}
 	};
-	if (headStartMiB > 0) setTimeout(start);
+	// A head start's first step takes its 8 MiB and yields, like every step after it.
+	if (headStartMiB > 0) start();
 	else window.addEventListener('blur', start, { once: true });
 	return true;
 }
