@@ -147,6 +147,11 @@ export function isRunning(pid) {
 	}
 }
 
+/** Waits until the process has ended; `what` names it should it still run after `timeout` ms. */
+export function waitUntilEnded(browser, pid, what, timeout = 20_000) {
+	return browser.waitUntil(async () => !isRunning(pid), { timeout, interval: 50, timeoutMsg: `${what} still runs` });
+}
+
 /**
  * Waits until the process has been idle for a whole second (used under a tenth of a second of
  * processor time in it) while `busy()` is false; polls its own figures, so it ends as soon as

@@ -14,7 +14,7 @@ import { hugeImagePdf, jbig2BombPdf, jpegTwoThousandPdf, nestedFormsPdf, pathBom
 import { makePdf } from '../lib/pdf-files.mjs';
 import { inPreview, keyFromDisplay } from '../lib/preview-view.mjs';
 import { previewPeakMiB } from '../lib/previews.mjs';
-import { isRunning, memoryOf, previewProcessPid, waitUntilIdle, webProcessPid } from '../lib/processes.mjs';
+import { memoryOf, previewProcessPid, waitUntilEnded, waitUntilIdle, webProcessPid } from '../lib/processes.mjs';
 import { useProgramWithTree } from '../lib/program.mjs';
 import * as results from '../lib/results-page.mjs';
 import * as page from '../lib/search-page.mjs';
@@ -210,7 +210,7 @@ describe('reading a PDF in its preview', () => {
 		assert.deepEqual(await fonts(), before, 'the document\'s fonts reached the page');
 		const previewPid = previewProcessPid();
 		await closeWithEscape();
-		await browser.waitUntil(async () => !isRunning(previewPid), { ...WAIT, timeoutMsg: 'the closed preview\'s process still runs' });
+		await waitUntilEnded(browser, previewPid, 'the closed preview\'s process');
 		assert.deepEqual(await fonts(), before);
 	});
 
@@ -388,7 +388,7 @@ describe('reading a PDF in its preview', () => {
 			const more = (await previewPeakMiB(browser)) - ordinary;
 			assert.ok(more < 512, `the preview's process held ${more.toFixed(0)} MiB more than for an ordinary PDF`);
 			await closeWithEscape();
-			await browser.waitUntil(async () => !isRunning(previewPid), { ...WAIT, timeoutMsg: 'the closed preview\'s process still runs' });
+			await waitUntilEnded(browser, previewPid, 'the closed preview\'s process');
 			await waitUntilIdle(browser, pagePid, { what: 'the page\'s web process' });
 			assert.equal(webProcessPid(), pagePid);
 		});

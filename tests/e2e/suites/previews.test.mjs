@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import '../lib/dialog-answers.mjs';
 import { makePdf, writeHugePdf } from '../lib/pdf-files.mjs';
-import { cpuSecondsOf, descriptorsOf, isRunning, memoryOf, ownProcesses, previewProcessPid, programPid, webProcessPid } from '../lib/processes.mjs';
+import { cpuSecondsOf, descriptorsOf, memoryOf, ownProcesses, previewProcessPid, programPid, waitUntilEnded, webProcessPid } from '../lib/processes.mjs';
 import { inPreview, keyFromDisplay, previewWindow } from '../lib/preview-view.mjs';
 import {
 	closeWithEscape as closePreviewWithEscape,
@@ -365,7 +365,7 @@ describe('context menus and previews', () => {
 		assert.equal(await status(previewed), 'refused', 'the page read the previewed file');
 		assert.deepEqual(await inPreview(browser, async () => [await status(previewed), await status(`${root}/pv-page.html`)]), [200, 'refused']);
 		await closeWithEscape();
-		await browser.waitUntil(async () => !isRunning(previewPid), { ...WAIT, timeoutMsg: 'the closed preview\'s process still runs' });
+		await waitUntilEnded(browser, previewPid, 'the closed preview\'s process');
 		assert.equal(webProcessPid(), pagePid);
 	});
 
@@ -387,7 +387,7 @@ describe('context menus and previews', () => {
 		);
 		assert.ok(slowest < 2000, `the page took ${slowest.toFixed(0)} ms to answer`);
 		assert.equal(await previewWindow(browser), null);
-		await browser.waitUntil(async () => !isRunning(previewPid), { ...WAIT, timeoutMsg: 'the stopped preview\'s process still runs' });
+		await waitUntilEnded(browser, previewPid, 'the stopped preview\'s process');
 		assert.equal(webProcessPid(), pagePid);
 		assert.ok(await results.resultRow(browser, `${root}/pv-utf8.txt`).isDisplayed());
 		await closeWithEscape();
