@@ -41,7 +41,7 @@ function pageFocus(browser) {
 
 /**
  * What the preview shows: its status beside the title, and in the preview's own page what has the
- * keyboard's focus and where its pages are scrolled.
+ * keyboard's focus, where its pages are scrolled and how long their list is.
  */
 async function previewState(browser) {
 	const status = await previewStatus(browser);
@@ -50,6 +50,9 @@ async function previewState(browser) {
 			const list = document.querySelector('[role="document"] [aria-label^="Pages of"]');
 			const active = document.activeElement;
 			return {
+				// The list's length, and the first page's row in it (the page and the gap below it).
+				length: list?.firstElementChild.offsetHeight ?? null,
+				firstPage: list?.querySelector('[aria-label="Page 1"]')?.parentElement.offsetHeight ?? null,
 				focus: active?.getAttribute('aria-label') ?? active?.tagName ?? null,
 				scrollTop: list?.scrollTop ?? null,
 				atEnd: list ? list.scrollTop + list.clientHeight >= list.scrollHeight - 1 : null
@@ -147,6 +150,10 @@ describe('reading a PDF in its preview', () => {
 		let state = await waitForState((state) => state.scrollTop > 0, 'a scroll down by a key from the display');
 		assert.equal(state.focus, 'Pages of pdf-six.pdf');
 		await results.waitForPdfPage(browser, 'Page 1', SIX_PAGES[0]);
+		// The list is as long as its pages at the width they are drawn, laid out or not, whatever
+		// size the preview's view had when the document arrived: a list longer or shorter than its
+		// pages changes length under a key's smooth scroll, which stops it short.
+		await waitForState((state) => state.length === 6 * state.firstPage, 'a list as long as its six pages');
 
 		await keysInPreview(browser, 'End');
 		state = await waitForState((state) => state.atEnd && state.status === 'Page 6 of 6', 'its end');
