@@ -88,7 +88,7 @@ class LocalFileRanges extends PDFDataRangeTransport {
 }
 
 /** How every document is opened, whatever it is read from. */
-export const LIBRARY_OPTIONS = {
+const LIBRARY_OPTIONS = {
 	rangeChunkSize: RANGE_CHUNK_BYTES,
 	disableAutoFetch: true,
 	disableStream: true,
@@ -177,4 +177,3 @@ export const PAGE_ANNOTATIONS = AnnotationMode.ENABLE;
 
 export type { PDFPageProxy };
 export { TextLayer };
-

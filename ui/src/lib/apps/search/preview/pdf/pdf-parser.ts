@@ -15,7 +15,7 @@ export interface PdfParser {
 }
 
 /** Starts a parsing worker. Made here, not by the library: given no port, it would parse on the page's own thread. */
-export function startPdfParser(): PdfParser {
+function startPdfParser(): PdfParser {
 	let listener: (report: WorkerReport) => void = () => undefined;
 	const port = new EndablePort(new ParseWorker(), (data) => {
 		const report = asWorkerReport(data);
