@@ -11,7 +11,6 @@ function focusables(container: HTMLElement): HTMLElement[] {
 
 /** Whether a Tab press would take the focus past either end of `all`, the focusables of `container`. */
 function leaves(event: KeyboardEvent, container: HTMLElement, all: readonly HTMLElement[]): boolean {
-	if (event.key !== 'Tab') return false;
 	if (all.length === 0) return true;
 	const active = document.activeElement;
 	// The box itself takes the focus when clicked between its controls: Shift+Tab there goes back too.
