@@ -196,9 +196,9 @@ void PreviewHost::lay_out_unseen(GtkWidget* view) {
     gtk_widget_show(view);
 }
 
+// The opened view takes clicks and keys again; `place` lays it over its place.
 void PreviewHost::bring_forward(GtkWidget* view) {
     gtk_widget_set_sensitive(view, TRUE);
-    gtk_widget_queue_resize(view);
 }
 
 std::expected<void, std::string> PreviewHost::open(const PreviewRequest& request,
