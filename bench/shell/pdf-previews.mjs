@@ -31,7 +31,7 @@ import { basename, join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { closeProgram, startDriver } from '../../tests/e2e/lib/driver.mjs';
 import * as bombs from '../../tests/e2e/lib/one-page-pdfs.mjs';
-import { inPreview, nextPreviewWindow, pageWindow, previewWindow } from '../../tests/e2e/lib/preview-view.mjs';
+import { inPreview, nextPreviewWindow, pageWindow } from '../../tests/e2e/lib/preview-view.mjs';
 import { cpuSecondsOf, isRunning, memoryOf, ownProcesses, previewProcessPid, webProcessPid } from '../../tests/e2e/lib/processes.mjs';
 import * as results from '../../tests/e2e/lib/results-page.mjs';
 import * as page from '../../tests/e2e/lib/search-page.mjs';
@@ -156,7 +156,8 @@ async function previewFirstPage(browser, path, timeout) {
 		if (Date.now() > deadline) throw new Error('no preview page was started ahead');
 		await sleep(100);
 	}
-	// Timed from the click on the menu's Preview, as the page saw it.
+	// Timed from the click on the menu's Preview, as the page saw it: listened for once the menu is
+	// open, since a listener armed before took the right click on the row for it.
 	await results.clickRow(browser, path, 'right');
 	await browser.execute(() => {
 		window.kelvoBenchChosen = 0;
